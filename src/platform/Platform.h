@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+class Permissions;
+class PowerSource;
+class StatusBar;
+class UserDefaults;
+class Workspace;
+
+// The one place where the OS services are chosen. main builds the desktop
+// set; tests fill in fakes. Feature code reaches them through AppContext.
+struct Platform {
+    Platform();
+    ~Platform();
+    Platform(Platform&&) noexcept;
+    Platform& operator=(Platform&&) noexcept;
+
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<PowerSource> powerSource;
+    std::unique_ptr<Permissions> permissions;
+    std::unique_ptr<StatusBar> statusBar;
+
+    // The Linux implementations and stand-ins.
+    static std::unique_ptr<Platform> createDesktop(UserDefaults& defaults);
+};

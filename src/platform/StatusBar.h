@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class UserDefaults;
+
+// One item in the status bar: a fixed-height slot holding a view.
+class StatusItem : public QObject {
+    Q_OBJECT
+public:
+    ~StatusItem() override = default;
+
+    virtual QString autosaveName() const = 0;
+    // The item takes ownership of the view and sizes it to the slot.
+    virtual void setView(QWidget* view) = 0;
+    virtual QWidget* view() const = 0;
+    virtual void setLength(double length) = 0;
+    virtual double length() const = 0;
+    // Distance of the item's right edge from the screen's right edge; kept
+    // under the autosave name.
+    virtual double offset() const = 0;
+    virtual void setOffset(double offset) = 0;
+    // Where the item is on screen, for anchoring panels.
+    virtual QRect screenRect() const = 0;
+};
+
+class StatusBar {
+public:
+    static constexpr int kThickness = 28;
+
+    virtual ~StatusBar() = default;
+    // The bar owns its items; they live until removed or the bar goes.
+    virtual StatusItem* addItem(const QString& autosaveName) = 0;
+    virtual void removeItem(StatusItem* item) = 0;
+};
+
+// A docked, frameless, always-on-top window per item at the top edge of the
+// primary screen, laid from the right. On X11 it is a dock with a strut.
+class DesktopStatusBar final : public StatusBar {
+public:
+    explicit DesktopStatusBar(UserDefaults& defaults);
+    ~DesktopStatusBar() override;
+
+    StatusItem* addItem(const QString& autosaveName) override;
+    void removeItem(StatusItem* item) override;
+
+private:
+    UserDefaults& defaults_;
+    std::vector<std::unique_ptr<StatusItem>> items_;
+};

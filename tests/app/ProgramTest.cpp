@@ -1,0 +1,68 @@
+#include "app/PlaceholderPillView.h"
+#include "platform/StatusBar.h"
+#include "support/DbusSession.h"
+#include "support/ImageProbe.h"
+#include "support/ProgramUnderTest.h"
+#include "support/ServerRequirement.h"
+#include "support/WaitFor.h"
+#include "support/X11Probe.h"
+#include "support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+struct RunningProgram : ::testing::Test {
+    XvfbServer xvfb;
+    DbusSession bus;
+
+    void SetUp() override
+    {
+        ORVELLA_REQUIRE_SERVER(xvfb.isRunning(), xvfb.failure());
+        ORVELLA_REQUIRE_SERVER(bus.isRunning(), bus.failure());
+    }
+};
+
+TEST_F(RunningProgram, DocksAtTheTopRightShowsThePlaceholderAndEndsCleanlyOnSignal)
+{
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+        ProgramUnderTest program(xvfb.display(), bus.address());
+        X11Probe probe(xvfb.display());
+        ASSERT_TRUE(probe.isOpen());
+
+        std::optional<X11Probe::Found> window;
+        ASSERT_TRUE(waitFor([&] { return (window = probe.findWindowByClass(QStringLiteral("orvella"))).has_value(); }))
+            << program.output().toStdString();
+        EXPECT_EQ(window->geometry.top(), 0);
+        EXPECT_EQ(window->geometry.right() + 1, xvfb.width());
+        EXPECT_EQ(window->geometry.height(), StatusBar::kThickness);
+        EXPECT_EQ(window->geometry.width(), PlaceholderPillView::kWidth);
+        EXPECT_TRUE(probe.windowTypes(window->id).contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DOCK")));
+        const QList<long> strut = probe.cardinals(window->id, "_NET_WM_STRUT_PARTIAL");
+        ASSERT_EQ(strut.size(), 12);
+        EXPECT_EQ(strut[2], StatusBar::kThickness);
+        EXPECT_EQ(strut[8], window->geometry.left());
+        EXPECT_EQ(strut[9], window->geometry.right());
+
+        PlaceholderPillView expected;
+        expected.resize(window->geometry.size());
+        const QImage offscreen = ImageProbe::render(expected, 1.0);
+        QImage grabbed;
+        // The first frame may still be on its way.
+        EXPECT_TRUE(waitFor([&] {
+            grabbed = probe.grab(window->id);
+            return ImageProbe::meanDifference(grabbed, offscreen) < 4.0;
+        })) << "mean difference " << ImageProbe::meanDifference(grabbed, offscreen);
+
+        program.process().signal(sig);
+        const auto status = program.process().waitForExit(std::chrono::seconds(10));
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 0) << program.output().toStdString();
+        EXPECT_TRUE(waitFor([&] { return !program.process().groupAlive(); }, std::chrono::seconds(5)));
+    }
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+#include "support/ProgramUnderTest.h"
+
+#include "platform/DebugLog.h"
+#include "support/IsolatedHome.h"
+
+#include <QFile>
+
+ProgramUnderTest::ProgramUnderTest(const QString& display, const QString& busAddress,
+                                   QMap<QByteArray, QByteArray> extraEnvironment)
+{
+    IsolatedHome& home = IsolatedHome::current();
+    outputPath_ = home.root() + QStringLiteral("/program-output.txt");
+    ChildProcess::Options options;
+    options.arguments = {QStringLiteral(ORVELLA_BINARY)};
+    options.environment = std::move(extraEnvironment);
+    options.environment.insert("DISPLAY", display.toLatin1());
+    options.environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress.toLatin1());
+    options.environment.insert("QT_QPA_PLATFORM", "xcb");
+    options.outputFile = QFile::encodeName(outputPath_);
+    process_ = std::make_unique<ChildProcess>(options);
+}
+
+QString ProgramUnderTest::debugLog() const
+{
+    QFile file(DebugLog::defaultPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QString ProgramUnderTest::output() const
+{
+    QFile file(outputPath_);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}

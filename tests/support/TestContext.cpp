@@ -1,0 +1,58 @@
+#include "support/TestContext.h"
+
+#include "platform/DebugLog.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+
+TestContext::TestContext()
+    : clock_(std::make_shared<ManualClock>())
+{
+    AppContext::Runtime runtime;
+    auto scheduler = std::make_unique<ManualScheduler>(clock_);
+    scheduler_ = scheduler.get();
+    scheduler_->setBetweenTasks([] { flushMainQueue(); });
+    runtime.clock = clock_;
+    runtime.scheduler = std::move(scheduler);
+    runtime.defaultsPath = UserDefaults::defaultPath();
+    runtime.logPath = DebugLog::defaultPath();
+    context_ = std::make_unique<AppContext>(std::move(runtime));
+
+    auto platform = std::make_unique<Platform>();
+    auto workspace = std::make_unique<FakeWorkspace>();
+    auto power = std::make_unique<FakePowerSource>();
+    auto permissions = std::make_unique<FakePermissions>();
+    auto statusBar = std::make_unique<FakeStatusBar>();
+    workspace_ = workspace.get();
+    powerSource_ = power.get();
+    permissions_ = permissions.get();
+    statusBar_ = statusBar.get();
+    platform->workspace = std::move(workspace);
+    platform->powerSource = std::move(power);
+    platform->permissions = std::move(permissions);
+    platform->statusBar = std::move(statusBar);
+    context_->setPlatform(std::move(platform));
+}
+
+TestContext::~TestContext()
+{
+    flushMainQueue();
+    context_.reset();
+    flushMainQueue();
+}
+
+void TestContext::advance(double seconds)
+{
+    flushMainQueue();
+    scheduler_->advance(seconds);
+    flushMainQueue();
+}
+
+void TestContext::flushMainQueue()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

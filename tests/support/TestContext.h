@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/AppContext.h"
+#include "platform/Clock.h"
+#include "platform/Scheduler.h"
+#include "support/FakePermissions.h"
+#include "support/FakePowerSource.h"
+#include "support/FakeStatusBar.h"
+#include "support/FakeWorkspace.h"
+
+#include <memory>
+
+// A whole AppContext for one test: manual time, fake platform, files in the
+// test's own folders. Construct it first in a fixture, destroy it last.
+class TestContext {
+public:
+    TestContext();
+    ~TestContext();
+
+    AppContext& context() { return *context_; }
+    ManualClock& clock() { return *clock_; }
+    ManualScheduler& scheduler() { return *scheduler_; }
+    FakeWorkspace& workspace() { return *workspace_; }
+    FakePowerSource& powerSource() { return *powerSource_; }
+    FakePermissions& permissions() { return *permissions_; }
+    FakeStatusBar& statusBar() { return *statusBar_; }
+
+    // Runs what the main queue holds, then moves time on, then runs what the
+    // timers queued; repeat calls are cheap.
+    void advance(double seconds);
+    // Delivers everything posted to the main queue (also from other threads).
+    static void flushMainQueue();
+
+private:
+    std::shared_ptr<ManualClock> clock_;
+    ManualScheduler* scheduler_ = nullptr;
+    FakeWorkspace* workspace_ = nullptr;
+    FakePowerSource* powerSource_ = nullptr;
+    FakePermissions* permissions_ = nullptr;
+    FakeStatusBar* statusBar_ = nullptr;
+    std::unique_ptr<AppContext> context_;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+// Looks at another process's windows on a private X server.
+class X11Probe {
+public:
+    explicit X11Probe(const QString& display);
+    ~X11Probe();
+    X11Probe(const X11Probe&) = delete;
+    X11Probe& operator=(const X11Probe&) = delete;
+
+    bool isOpen() const { return display_ != nullptr; }
+
+    struct Found {
+        unsigned long id;
+        QRect geometry; // root coordinates
+    };
+    // The first viewable top-level window whose WM_CLASS name or class is
+    // `windowClass` (case-insensitive).
+    std::optional<Found> findWindowByClass(const QString& windowClass) const;
+    QImage grab(unsigned long window) const;
+    // Atom names in a window's _NET_WM_WINDOW_TYPE, and its strut numbers.
+    QStringList windowTypes(unsigned long window) const;
+    QList<long> cardinals(unsigned long window, const char* property) const;
+
+private:
+    void* display_ = nullptr;
+};
