@@ -1,0 +1,45 @@
+#pragma once
+
+#include "audio/PowerMode.h"
+
+#include <QMap>
+#include <QObject>
+
+// The user's power mode and the per-mode settings, with the system's
+// low-power state on top. (Placeholder: fixed Normal mode until built.)
+class PowerModeManager : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kManualMode = QStringLiteral("com.quillfen.orvella.power.manualMode");
+    static inline const QString kSettingsKey = QStringLiteral("com.quillfen.orvella.power.settings.v1");
+
+    static PowerModeManager& shared();
+    PowerModeManager();
+    ~PowerModeManager() override;
+
+    PowerMode manualMode() const { return manualMode_; }
+    void setManualMode(PowerMode mode);
+    QMap<QString, PowerModeSettings> settings() const { return settings_; }
+    void setSettings(const QMap<QString, PowerModeSettings>& settings);
+    bool systemLowPowerEnabled() const { return systemLowPowerEnabled_; }
+
+    PowerMode effectiveMode() const;
+    PowerModeSettings effectiveSettings() const;
+    bool audioCaptureAllowed() const { return effectiveSettings().visualizerEnabled; }
+
+    void updateSettings(PowerMode mode, const std::function<void(PowerModeSettings&)>& change);
+    void resetToDefaults(PowerMode mode);
+    void powerStateChanged();
+
+Q_SIGNALS:
+    void manualModeChanged();
+    void settingsChanged();
+    void systemLowPowerEnabledChanged();
+    // Any of the three above.
+    void changed();
+
+private:
+    PowerMode manualMode_ = PowerMode::normal;
+    QMap<QString, PowerModeSettings> settings_;
+    bool systemLowPowerEnabled_ = false;
+};
