@@ -1,6 +1,9 @@
 #include "platform/Platform.h"
 
+#include "platform/Clipboard.h"
+#include "platform/DistributedNotificationCenter.h"
 #include "platform/Permissions.h"
+#include "platform/ScriptRunner.h"
 #include "platform/PowerSource.h"
 #include "platform/StatusBar.h"
 #include "platform/Workspace.h"
@@ -17,5 +20,8 @@ std::unique_ptr<Platform> Platform::createDesktop(UserDefaults& defaults)
     platform->powerSource = std::make_unique<StandinPowerSource>();
     platform->permissions = std::make_unique<StandinPermissions>();
     platform->statusBar = std::make_unique<DesktopStatusBar>(defaults);
+    platform->scriptRunner = std::make_unique<StandinScriptRunner>();
+    platform->distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();
+    platform->clipboard = std::make_unique<DesktopClipboard>();
     return platform;
 }

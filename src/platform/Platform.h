@@ -2,7 +2,10 @@
 
 #include <memory>
 
+class Clipboard;
+class DistributedNotificationCenter;
 class Permissions;
+class ScriptRunner;
 class PowerSource;
 class StatusBar;
 class UserDefaults;
@@ -20,6 +23,9 @@ struct Platform {
     std::unique_ptr<PowerSource> powerSource;
     std::unique_ptr<Permissions> permissions;
     std::unique_ptr<StatusBar> statusBar;
+    std::unique_ptr<ScriptRunner> scriptRunner;
+    std::unique_ptr<DistributedNotificationCenter> distributedNotifications;
+    std::unique_ptr<Clipboard> clipboard;
 
     // The Linux implementations and stand-ins.
     static std::unique_ptr<Platform> createDesktop(UserDefaults& defaults);

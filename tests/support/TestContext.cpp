@@ -1,6 +1,9 @@
 #include "support/TestContext.h"
 
+#include "platform/Clipboard.h"
 #include "platform/DebugLog.h"
+#include "platform/DistributedNotificationCenter.h"
+#include "platform/ScriptRunner.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -31,6 +34,10 @@ TestContext::TestContext()
     platform->powerSource = std::move(power);
     platform->permissions = std::move(permissions);
     platform->statusBar = std::move(statusBar);
+    // Tests that drive players replace these with their fakes.
+    platform->scriptRunner = std::make_unique<StandinScriptRunner>();
+    platform->distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();
+    platform->clipboard = std::make_unique<DesktopClipboard>();
     context_->setPlatform(std::move(platform));
 }
 
