@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+// One calendar day of listening.
+struct DailyRecord {
+    QString date; // yyyy-MM-dd
+    double totalSeconds = 0;
+    QMap<QString, double> artists;
+
+    friend bool operator==(const DailyRecord&, const DailyRecord&) = default;
+};
+
+// Listening time per day and per artist, fed once a second by the
+// now-playing service and saved every 30 counted seconds.
+class ListeningStats {
+public:
+    static inline const QString kStorageKey = QStringLiteral("orvella_listening_stats");
+    static constexpr int kSaveEveryTicks = 30;
+    static constexpr int kKeptDays = 90;
+
+    struct ArtistTime {
+        QString name;
+        double seconds = 0;
+    };
+
+    ListeningStats();
+
+    void tick(const QString& artist);
+    double todayListeningTime() const;
+    double weekListeningTime() const;
+    QList<ArtistTime> topArtists(int limit = 5) const;
+    int currentStreak() const;
+    static QString formatTime(double seconds);
+
+    const QList<DailyRecord>& records() const { return records_; }
+
+    static QByteArray encode(const QList<DailyRecord>& records);
+    // Nothing when the data is not an array of complete records.
+    static std::optional<QList<DailyRecord>> decode(const QByteArray& data);
+
+private:
+    QString todayText() const;
+    QDate today() const;
+    void prune();
+    void save();
+
+    QList<DailyRecord> records_;
+    int tickCount_ = 0;
+};
