@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -18,7 +19,8 @@ struct DailyRecord {
 };
 
 // Listening time per day and per artist, fed once a second by the
-// now-playing service and saved every 30 counted seconds.
+// now-playing service and saved every 30 counted seconds. Days follow the
+// time zone in force when the object was made.
 class ListeningStats {
 public:
     static inline const QString kStorageKey = QStringLiteral("orvella_listening_stats");
@@ -46,11 +48,12 @@ public:
     static std::optional<QList<DailyRecord>> decode(const QByteArray& data);
 
 private:
-    QString todayText() const;
     QDate today() const;
+    static QString dayText(const QDate& day);
     void prune();
     void save();
 
+    QTimeZone timeZone_;
     QList<DailyRecord> records_;
     int tickCount_ = 0;
 };
