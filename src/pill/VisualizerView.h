@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+class AudioBridge;
+class NowPlayingService;
+class PowerModeManager;
+
+// The pill's four-bar level meter: live bands while capture hears sound,
+// otherwise a synthetic dance pattern; after a stop the bars settle one by
+// one. Redraws at the effective power mode's rate and only while there is
+// something to animate.
+class VisualizerView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kBarCount = 4;
+    static constexpr double kBarWidth = 2;
+    static constexpr double kBarSpacing = 1.5;
+    static constexpr double kTotalHeight = 11;
+    static constexpr double kMinBarHeight = 2;
+    static constexpr double kCanvasWidth = 14;
+    static constexpr double kWindDownDuration = 0.8;
+    // Past the last bar's settling; the redraw stops after this.
+    static constexpr double kSettleWindow = kWindDownDuration + 0.5;
+    static constexpr std::array<double, kBarCount> kSettleDelays{0.15, 0.08, 0.04, 0};
+
+    struct BarProfile {
+        double react;
+        double speed;
+    };
+    static constexpr std::array<BarProfile, kBarCount> kBarProfiles{
+        BarProfile{0.9, 1.8}, BarProfile{1.0, 2.6}, BarProfile{0.85, 3.3}, BarProfile{0.7, 4.1}};
+
+    // The service may come later through setService(); without one nothing plays.
+    explicit VisualizerView(NowPlayingService* service = nullptr, QWidget* parent = nullptr);
+    ~VisualizerView() override;
+
+    void setService(NowPlayingService* service);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // What the last evaluation decided; for the pill's layout and for tests.
+    bool isDrawn() const { return drawn_; }
+    bool isAnimating() const { return frameTask_.isActive(); }
+    double frameInterval() const { return frameInterval_; }
+    QDateTime frameDate() const { return frameDate_; }
+    std::optional<QDateTime> stoppedAt() const { return stoppedAt_; }
+    // The heights of the frame being shown, in points.
+    std::array<double, kBarCount> barHeights() const;
+
+    // The synthetic height of bar i at a date, in points.
+    static double liveHeight(int index, const QDateTime& date);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool isPlaying() const;
+    bool needsAnimation() const;
+    void playingChanged(bool playing);
+    // Re-reads the sources and decides between no meter, a timeline and a still frame.
+    void evaluate();
+    void frameTick();
+    double barHeight(int index, const QDateTime& date) const;
+
+    QPointer<NowPlayingService> service_;
+    AudioBridge& audio_;
+    PowerModeManager& powerMode_;
+    QMetaObject::Connection serviceConnection_;
+    bool lastPlaying_ = false;
+    std::optional<QDateTime> stoppedAt_;
+    bool drawn_ = true;
+    ScheduledTask frameTask_;
+    double frameInterval_ = 0;
+    QDateTime frameDate_;
+};
