@@ -1,8 +1,138 @@
 #include "nowplaying/NowPlayingService.h"
 
+#include "audio/AudioBridge.h"
+#include "audio/PowerModeManager.h"
+#include "design/ThemeManager.h"
 #include "library/ListeningStats.h"
+#include "library/RecentlyPlayedManager.h"
+#include "nowplaying/AudioSourceManager.h"
+#include "nowplaying/MediaKeys.h"
+#include "nowplaying/PlayerScripts.h"
+#include "platform/AppContext.h"
+#include "platform/Clipboard.h"
+#include "platform/DebugLog.h"
+#include "platform/DistributedNotificationCenter.h"
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Permissions.h"
+#include "platform/ScriptRunner.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kMusicBundleId = QStringLiteral("com.apple.Music");
+const QString kSpotifyBundleId = QStringLiteral("com.spotify.client");
+const QString kMusicNotification = QStringLiteral("com.apple.Music.playerInfo");
+const QString kSpotifyNotification = QStringLiteral("com.spotify.client.PlaybackStateChanged");
+const QString kNotPlaying = QStringLiteral("Not Playing");
+const QString kSystemAudioTitle = QStringLiteral("System Audio");
+const QString kPermissionKeyPrefix = QStringLiteral("orvella.permission.granted.");
+const QString kAutomationSettings =
+    QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Automation");
+const QString kSpotifySearch = QStringLiteral("https://open.spotify.com/search/");
+const QString kMusicSearch = QStringLiteral("https://music.apple.com/search?term=");
+const QString kSeparator = QStringLiteral("|||");
+
+constexpr double kDistantPast = -std::numeric_limits<double>::infinity();
+constexpr double kStickSeconds = 5.0;
+constexpr double kCommandEngagementSeconds = 30.0;
+constexpr double kLiveEngagementSeconds = 8.0;
+constexpr double kPauseGraceSeconds = 1.5;
+constexpr float kLiveThreshold = 0.02f;
+constexpr int kLiveUpdatesToPlay = 6;
+constexpr int kQuietUpdatesToPause = 15;
+constexpr double kSilencerDelay = 0.4;
+constexpr double kPlayPauseRefreshDelay = 0.3;
+constexpr double kSkipRefreshDelay = 0.5;
+constexpr double kUpNextRefreshDelay = 0.4;
+constexpr double kMusicArtworkDelay = 0.18;
+
+QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+// A poll's numeric field: the whole field a C-locale decimal number, else 0.
+double readNumber(const QString& field)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?\\z"));
+    if (!pattern.match(field).hasMatch())
+        return 0;
+    bool ok = false;
+    const double value = field.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
+std::optional<QString> textValue(const QVariantMap& info, const QString& key)
+{
+    const auto it = info.constFind(key);
+    if (it == info.constEnd() || it->metaType().id() != QMetaType::QString)
+        return std::nullopt;
+    return it->toString();
+}
+
+// Any numeric value; text, booleans and non-finite numbers count as missing.
+std::optional<double> numberValue(const QVariantMap& info, const QString& key)
+{
+    const auto it = info.constFind(key);
+    if (it == info.constEnd())
+        return std::nullopt;
+    switch (it->metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        break;
+    default:
+        return std::nullopt;
+    }
+    const double value = it->toDouble();
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+float bandLevel(const NowPlayingService::Bands& bands)
+{
+    return *std::max_element(bands.begin(), bands.end());
+}
+
+Workspace& workspace() { return *AppContext::current().platform().workspace; }
+bool isRunning(const QString& bundleId) { return workspace().isRunning(bundleId); }
+
+} // namespace
 
 struct NowPlayingService::Impl {
+    QString lastTrackKey;
+    QString currentArtworkSource;
+    int systemAudioSilenceTicks = 0;
+    int systemAudioActivityTicks = 0;
+    bool systemAudioUserPaused = false;
+    // Monotonic seconds.
+    double systemAudioStickUntil = kDistantPast;
+    double systemAudioEngagedUntil = kDistantPast;
+    double lastSourcePauseTime = kDistantPast;
+    qint64 tickCount = 0;
+    ScheduledTask timer;
+    ScheduledTask sleepTimer;
+    // Players that did not answer in time during the current selection pass.
+    QSet<Player> timedOutThisPass;
+    bool lastRunTimedOut = false;
 };
 
 QString NowPlayingService::playerName(Player player)
@@ -24,46 +154,805 @@ NowPlayingService::NowPlayingService()
     : stats_(std::make_unique<ListeningStats>())
     , d(std::make_unique<Impl>())
 {
+    auto& context = AppContext::current();
+    Platform& platform = context.platform();
+
+    if (platform.distributedNotifications) {
+        connect(platform.distributedNotifications.get(), &DistributedNotificationCenter::notificationPosted, this,
+                [this](const QString& name, const QVariantMap& userInfo) {
+                    if (name == kMusicNotification)
+                        handleMusicNotification(userInfo);
+                    else if (name == kSpotifyNotification)
+                        handleSpotifyNotification(userInfo);
+                });
+    }
+    if (platform.workspace) {
+        connect(platform.workspace.get(), &Workspace::applicationLaunched, this,
+                [this](const QString& bundleId) { targetAppLifecycleChanged(bundleId); });
+        connect(platform.workspace.get(), &Workspace::applicationTerminated, this,
+                [this](const QString& bundleId) { targetAppLifecycleChanged(bundleId); });
+    }
+    context.notifications().addObserver(AudioSourceManager::kChangedNotification, this,
+                                        [this](const QVariantMap&) { audioSourceChanged(); });
+    // Band updates are handed to the main queue, as they arrive from the bridge.
+    connect(&AudioBridge::shared(), &AudioBridge::bandsChanged, this, [this](const AudioBridge::Bands& bands) {
+        dispatchMain(this, [this, bands] { applySystemAudioActivity(bands); });
+    });
+
+    refresh();
+
+    d->timer = ScheduledTask(&context.scheduler(), context.scheduler().every(1.0, this, [this] { tick(); }));
 }
 
-NowPlayingService::~NowPlayingService() = default;
+NowPlayingService::~NowPlayingService()
+{
+    // The timers and the observers are tied to this object and end with it.
+    d->timer.cancel();
+    d->sleepTimer.cancel();
+}
 
-void NowPlayingService::togglePlayPause() {}
-void NowPlayingService::nextTrack() {}
-void NowPlayingService::previousTrack() {}
-void NowPlayingService::seekTo(double) {}
-void NowPlayingService::openInApp() {}
-void NowPlayingService::copySongLink() {}
-bool NowPlayingService::supportsLoveAction() const { return false; }
-bool NowPlayingService::supportsDislikeAction() const { return false; }
-void NowPlayingService::loveCurrentTrack() {}
-void NowPlayingService::dislikeCurrentTrack() {}
-void NowPlayingService::runScriptIfMusic(MusicStatement) {}
-NowPlayingService::TrackReaction NowPlayingService::currentTrackReaction() { return {}; }
-QList<NowPlayingService::UpNextTrack> NowPlayingService::upNextTracks(int) { return {}; }
-void NowPlayingService::playUpNextTrack(qint64) {}
-void NowPlayingService::setSleepTimer(int) {}
-void NowPlayingService::cancelSleepTimer() {}
-QString NowPlayingService::timeRemainingText() const { return {}; }
-bool NowPlayingService::hasAccess(const QString&) { return false; }
-void NowPlayingService::requestAccess(const QString&) {}
-void NowPlayingService::openAutomationSettings() {}
-void NowPlayingService::refresh() {}
-void NowPlayingService::applySystemAudioActivity(const Bands&) {}
-void NowPlayingService::audioSourceChanged() {}
-void NowPlayingService::targetAppLifecycleChanged(const QString&) {}
-void NowPlayingService::handleMusicNotification(const QVariantMap&) {}
-void NowPlayingService::handleSpotifyNotification(const QVariantMap&) {}
+// MARK: Published properties
 
-void NowPlayingService::setTitle(const QString& value) { title_ = value; Q_EMIT titleChanged(value); }
-void NowPlayingService::setArtist(const QString& value) { artist_ = value; Q_EMIT artistChanged(value); }
-void NowPlayingService::setAlbum(const QString& value) { album_ = value; Q_EMIT albumChanged(value); }
-void NowPlayingService::setArtwork(const std::optional<QImage>& value) { artwork_ = value; Q_EMIT artworkChanged(value); }
-void NowPlayingService::setDuration(double value) { duration_ = value; Q_EMIT durationChanged(value); }
-void NowPlayingService::setElapsed(double value) { elapsed_ = value; Q_EMIT elapsedChanged(value); }
-void NowPlayingService::setIsPlaying(bool value) { isPlaying_ = value; Q_EMIT isPlayingChanged(value); }
-void NowPlayingService::setSleepTimerRemaining(const std::optional<double>& value) { sleepTimerRemaining_ = value; Q_EMIT sleepTimerRemainingChanged(value); }
-void NowPlayingService::setActivePlayer(Player value) { activePlayer_ = value; Q_EMIT activePlayerChanged(value); }
-void NowPlayingService::tick() {}
-void NowPlayingService::sleepTimerTick() {}
-void NowPlayingService::dlog(const QString&) {}
+void NowPlayingService::setTitle(const QString& value)
+{
+    title_ = value;
+    Q_EMIT titleChanged(value);
+}
+
+void NowPlayingService::setArtist(const QString& value)
+{
+    artist_ = value;
+    Q_EMIT artistChanged(value);
+}
+
+void NowPlayingService::setAlbum(const QString& value)
+{
+    album_ = value;
+    Q_EMIT albumChanged(value);
+}
+
+void NowPlayingService::setArtwork(const std::optional<QImage>& value)
+{
+    artwork_ = value;
+    Q_EMIT artworkChanged(value);
+    ThemeManager::shared().updateArtwork(value);
+}
+
+void NowPlayingService::setDuration(double value)
+{
+    duration_ = value;
+    Q_EMIT durationChanged(value);
+}
+
+void NowPlayingService::setElapsed(double value)
+{
+    elapsed_ = value;
+    Q_EMIT elapsedChanged(value);
+}
+
+void NowPlayingService::setIsPlaying(bool value)
+{
+    isPlaying_ = value;
+    Q_EMIT isPlayingChanged(value);
+}
+
+void NowPlayingService::setSleepTimerRemaining(const std::optional<double>& value)
+{
+    sleepTimerRemaining_ = value;
+    Q_EMIT sleepTimerRemainingChanged(value);
+}
+
+void NowPlayingService::setActivePlayer(Player value)
+{
+    const Player old = activePlayer_;
+    activePlayer_ = value;
+    Q_EMIT activePlayerChanged(value);
+    if (value == Player::spotify && old != Player::spotify)
+        requestSpotifyQueueRefresh();
+}
+
+// MARK: Clock
+
+void NowPlayingService::tick()
+{
+    ++d->tickCount;
+    if (isPlaying_ && elapsed_ < duration_)
+        setElapsed(elapsed_ + 1.0);
+    if (isPlaying_ && !artist_.isEmpty())
+        stats_->tick(artist_);
+    const qint64 every = std::max<qint64>(1, PowerModeManager::shared().effectiveSettings().driftRefreshSeconds);
+    if (d->tickCount % every == 0)
+        refresh();
+}
+
+// MARK: Sleep timer and time texts
+
+void NowPlayingService::setSleepTimer(int minutes)
+{
+    cancelSleepTimer();
+    setSleepTimerRemaining(double(minutes) * 60.0);
+    Scheduler& scheduler = AppContext::current().scheduler();
+    d->sleepTimer = ScheduledTask(&scheduler, scheduler.every(1.0, this, [this] { sleepTimerTick(); }));
+}
+
+void NowPlayingService::cancelSleepTimer()
+{
+    d->sleepTimer.cancel();
+    d->sleepTimer = ScheduledTask();
+    setSleepTimerRemaining(std::nullopt);
+}
+
+void NowPlayingService::sleepTimerTick()
+{
+    if (!sleepTimerRemaining_)
+        return;
+    const double remaining = *sleepTimerRemaining_ - 1;
+    if (remaining > 0) {
+        setSleepTimerRemaining(remaining);
+        return;
+    }
+    cancelSleepTimer();
+    if (isPlaying_)
+        togglePlayPause();
+}
+
+QString NowPlayingService::timeRemainingText() const
+{
+    if (!(duration_ > 0) || !std::isfinite(duration_) || !std::isfinite(elapsed_))
+        return QString();
+    const double left = std::max(0.0, duration_ - elapsed_);
+    // Clamped so that an absurd length still converts safely.
+    const auto seconds = static_cast<qint64>(std::min(std::trunc(left), 9.0e18));
+    return QStringLiteral("-%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// MARK: Automation permission and debug log
+
+bool NowPlayingService::hasAccess(const QString& bundleId)
+{
+    auto& context = AppContext::current();
+    const QString key = kPermissionKeyPrefix + bundleId;
+    const bool cached = context.defaults().boolValue(key).value_or(false);
+    const std::optional<int> status = context.platform().permissions->automationStatus(bundleId);
+    if (!status || *status == Permissions::kTargetNotRunning)
+        return cached;
+    const bool granted = *status == Permissions::kGranted;
+    context.defaults().setBool(key, granted);
+    return granted;
+}
+
+void NowPlayingService::requestAccess(const QString& targetAppName)
+{
+    // Only the two players are ever asked about.
+    if (targetAppName != PlayerScripts::appName(PlayerScripts::App::music)
+        && targetAppName != PlayerScripts::appName(PlayerScripts::App::spotify))
+        return;
+    QPointer<AppContext> context = &AppContext::current();
+    Permissions* permissions = context->platform().permissions.get();
+    QThreadPool::globalInstance()->start([context, permissions, targetAppName] {
+        const std::optional<int> error = permissions->requestAutomation(targetAppName);
+        if (error && *error == Permissions::kRefused && context)
+            dispatchMain(context.data(), [] { openAutomationSettings(); });
+    });
+}
+
+void NowPlayingService::openAutomationSettings() { workspace().open(QUrl(kAutomationSettings)); }
+
+void NowPlayingService::dlog(const QString& message) { AppContext::current().log().enqueue(message); }
+
+// MARK: Selection
+
+void NowPlayingService::refresh()
+{
+    auto& context = AppContext::current();
+    const AudioSourceManager& sources = AudioSourceManager::shared();
+    const bool am = sources.includesAppleMusic() && isRunning(kMusicBundleId);
+    const bool sp = sources.includesSpotify() && isRunning(kSpotifyBundleId);
+    const double now = context.clock().now();
+    const bool stuck = now < d->systemAudioStickUntil;
+    d->timedOutThisPass.clear();
+
+    dlog(QStringLiteral("refresh: srcs=%1 am=%2 sp=%3 active=%4 stuck=%5")
+             .arg(sources.enabledSources().rawValue)
+             .arg(boolText(am), boolText(sp), playerName(activePlayer_), boolText(stuck)));
+
+    if (stuck && sources.includesSystemAudio()) {
+        dlog(QStringLiteral("refresh: -> systemAudio (stuck)"));
+        enterSystemAudioMode();
+        return;
+    }
+    if (activePlayer_ == Player::appleMusic && am && refreshAppleMusic(true)) {
+        dlog(QStringLiteral("refresh: stuck on appleMusic (playing)"));
+        return;
+    }
+    if (activePlayer_ == Player::spotify && sp && refreshSpotify(true)) {
+        dlog(QStringLiteral("refresh: stuck on spotify (playing)"));
+        return;
+    }
+    if (am && refreshAppleMusic(true)) {
+        dlog(QStringLiteral("refresh: -> appleMusic (playing)"));
+        return;
+    }
+    if (sp && refreshSpotify(true)) {
+        dlog(QStringLiteral("refresh: -> spotify (playing)"));
+        return;
+    }
+    if (sources.includesSystemAudio()) {
+        AudioBridge& bridge = AudioBridge::shared();
+        const bool live = bridge.isLive() && bandLevel(bridge.bands()) > kLiveThreshold;
+        const bool engaged = now < d->systemAudioEngagedUntil;
+        const double sincePause = now - d->lastSourcePauseTime;
+        if ((live && !(sincePause < kPauseGraceSeconds)) || engaged) {
+            if (live)
+                d->systemAudioEngagedUntil = now + kLiveEngagementSeconds;
+            dlog(QStringLiteral("refresh: -> systemAudio (live=%1 engaged=%2)").arg(boolText(live), boolText(engaged)));
+            enterSystemAudioMode();
+            return;
+        }
+    }
+    if (am && refreshAppleMusic(false)) {
+        dlog(QStringLiteral("refresh: -> appleMusic (paused)"));
+        return;
+    }
+    if (sp && refreshSpotify(false)) {
+        dlog(QStringLiteral("refresh: -> spotify (paused)"));
+        return;
+    }
+    dlog(QStringLiteral("refresh: clearing state"));
+    if (activePlayer_ == Player::none)
+        return;
+    setActivePlayer(Player::none);
+    setTitle(kNotPlaying);
+    setArtist(QString());
+    setAlbum(QString());
+    setArtwork(std::nullopt);
+    setDuration(0);
+    setElapsed(0);
+    setIsPlaying(false);
+    d->lastTrackKey.clear();
+    d->currentArtworkSource.clear();
+}
+
+void NowPlayingService::applySystemAudioActivity(const Bands& bands)
+{
+    AudioBridge& bridge = AudioBridge::shared();
+    const float level = bandLevel(bands);
+    const bool live = bridge.isLive() && level > kLiveThreshold;
+
+    if (live && AudioSourceManager::shared().includesSystemAudio()) {
+        const bool nativePlaying =
+            (activePlayer_ == Player::appleMusic || activePlayer_ == Player::spotify) && isPlaying_;
+        const double now = AppContext::current().clock().now();
+        const double sincePause = now - d->lastSourcePauseTime;
+        if (!(sincePause < kPauseGraceSeconds) && !nativePlaying) {
+            d->systemAudioEngagedUntil = now + kLiveEngagementSeconds;
+            if (activePlayer_ != Player::systemAudio)
+                refresh();
+        }
+    }
+
+    if (activePlayer_ != Player::systemAudio) {
+        d->systemAudioSilenceTicks = 0;
+        d->systemAudioActivityTicks = 0;
+        return;
+    }
+
+    if (!bridge.isLive()) {
+        // Without capture the play state follows the user's commands alone.
+        const bool target = !d->systemAudioUserPaused;
+        if (isPlaying_ != target)
+            setIsPlaying(target);
+    } else if (!(level > kLiveThreshold)) {
+        d->systemAudioActivityTicks = 0;
+        ++d->systemAudioSilenceTicks;
+        if (d->systemAudioSilenceTicks >= kQuietUpdatesToPause && isPlaying_)
+            setIsPlaying(false);
+    } else {
+        d->systemAudioSilenceTicks = 0;
+        ++d->systemAudioActivityTicks;
+        if (d->systemAudioActivityTicks >= kLiveUpdatesToPlay && !isPlaying_)
+            setIsPlaying(true);
+    }
+}
+
+void NowPlayingService::enterSystemAudioMode()
+{
+    AudioBridge& bridge = AudioBridge::shared();
+    const bool fresh = activePlayer_ != Player::systemAudio;
+    dlog(QStringLiteral("enterSysAudio: prevActive=%1 fresh=%2 bridgeEnabled=%3 bridgeLive=%4")
+             .arg(playerName(activePlayer_), boolText(fresh), boolText(bridge.isEnabled()),
+                  boolText(bridge.isLive())));
+    if (fresh)
+        setActivePlayer(Player::systemAudio);
+    if (title_ != kSystemAudioTitle)
+        setTitle(kSystemAudioTitle);
+    if (!artist_.isEmpty())
+        setArtist(QString());
+    if (!album_.isEmpty())
+        setAlbum(QString());
+    if (artwork_)
+        setArtwork(std::nullopt);
+    if (duration_ != 0)
+        setDuration(0);
+    if (elapsed_ != 0)
+        setElapsed(0);
+    d->currentArtworkSource.clear();
+    d->lastTrackKey.clear();
+    if (!fresh)
+        return;
+    d->systemAudioSilenceTicks = 0;
+    d->systemAudioActivityTicks = 0;
+    d->systemAudioUserPaused = false;
+    if (!bridge.isLive() && !isPlaying_)
+        setIsPlaying(true);
+    // Following system audio needs live capture: switch it on for the user.
+    if (!bridge.isEnabled())
+        bridge.setEnabled(true);
+    else
+        bridge.start();
+}
+
+void NowPlayingService::audioSourceChanged()
+{
+    dispatchMain(this, [this] { refresh(); });
+}
+
+void NowPlayingService::targetAppLifecycleChanged(const QString& bundleId)
+{
+    if (bundleId == kMusicBundleId || bundleId == kSpotifyBundleId)
+        dispatchMain(this, [this] { refresh(); });
+}
+
+void NowPlayingService::refreshLater(double seconds)
+{
+    AppContext::current().scheduler().after(seconds, this, [this] { refresh(); });
+}
+
+// MARK: Polling
+
+std::optional<QString> NowPlayingService::runScript(const QString& source)
+{
+    auto& context = AppContext::current();
+    const double started = context.clock().now();
+    std::optional<QString> answer = context.platform().scriptRunner->run(source);
+    d->lastRunTimedOut = context.clock().now() - started >= ScriptRunner::kTimeoutMs / 1000.0;
+    return answer;
+}
+
+std::optional<QString> NowPlayingService::pollPlayer(Player player)
+{
+    // A player that hung once is not asked again in the same pass.
+    if (d->timedOutThisPass.contains(player))
+        return std::nullopt;
+    const auto app = player == Player::appleMusic ? PlayerScripts::App::music : PlayerScripts::App::spotify;
+    std::optional<QString> answer = runScript(PlayerScripts::poll(app));
+    if (d->lastRunTimedOut) {
+        d->timedOutThisPass.insert(player);
+        return std::nullopt;
+    }
+    return answer;
+}
+
+bool NowPlayingService::refreshAppleMusic(bool playingOnly)
+{
+    const std::optional<QString> answer = pollPlayer(Player::appleMusic);
+    if (!answer || *answer == QStringLiteral("STOPPED"))
+        return false;
+    const QStringList fields = answer->split(kSeparator, Qt::KeepEmptyParts);
+    if (fields.size() < 6)
+        return false;
+    if (playingOnly && fields[5] != QStringLiteral("true"))
+        return false;
+
+    setActivePlayer(Player::appleMusic);
+    const QString previousKey = d->lastTrackKey;
+    setTitle(fields[0]);
+    setArtist(fields[1]);
+    setAlbum(fields[2]);
+    setDuration(readNumber(fields[3]));
+    setElapsed(readNumber(fields[4]));
+    setIsPlaying(fields[5] == QStringLiteral("true"));
+    d->lastTrackKey = fields[0] + QLatin1Char('-') + fields[1];
+    if (d->lastTrackKey != previousKey)
+        RecentlyPlayedManager::shared().record(fields[0], fields[1], fields[2], QStringLiteral("appleMusic"));
+    fetchAppleMusicArtwork();
+    return true;
+}
+
+bool NowPlayingService::refreshSpotify(bool playingOnly)
+{
+    const std::optional<QString> answer = pollPlayer(Player::spotify);
+    if (!answer || *answer == QStringLiteral("STOPPED"))
+        return false;
+    const QStringList fields = answer->split(kSeparator, Qt::KeepEmptyParts);
+    if (fields.size() < 6)
+        return false;
+    if (playingOnly && fields[5] != QStringLiteral("true"))
+        return false;
+
+    setActivePlayer(Player::spotify);
+    const QString previousKey = d->lastTrackKey;
+    setTitle(fields[0]);
+    setArtist(fields[1]);
+    setAlbum(fields[2]);
+    setDuration(readNumber(fields[3]) / 1000.0);
+    setElapsed(readNumber(fields[4]));
+    setIsPlaying(fields[5] == QStringLiteral("true"));
+    d->lastTrackKey = fields[0] + QLatin1Char('-') + fields[1];
+    if (d->lastTrackKey != previousKey)
+        RecentlyPlayedManager::shared().record(fields[0], fields[1], fields[2], QStringLiteral("spotify"));
+    if (fields.size() >= 7) {
+        const QString address = fields[6].trimmed();
+        if (!address.isEmpty() && address != d->currentArtworkSource)
+            fetchSpotifyArtwork(address);
+    }
+    return true;
+}
+
+// MARK: Notifications
+
+void NowPlayingService::handleMusicNotification(const QVariantMap& userInfo)
+{
+    dispatchMain(this, [this, userInfo] { applyMusicNotification(userInfo); });
+}
+
+void NowPlayingService::handleSpotifyNotification(const QVariantMap& userInfo)
+{
+    dispatchMain(this, [this, userInfo] { applySpotifyNotification(userInfo); });
+}
+
+void NowPlayingService::applyMusicNotification(const QVariantMap& userInfo)
+{
+    if (userInfo.isEmpty() || !AudioSourceManager::shared().includesAppleMusic())
+        return;
+    const double now = AppContext::current().clock().now();
+    if (now < d->systemAudioStickUntil)
+        return;
+    const QString state = textValue(userInfo, QStringLiteral("Player State")).value_or(QStringLiteral("Stopped"));
+    if (state == QStringLiteral("Stopped") || state == QStringLiteral("Paused")) {
+        d->lastSourcePauseTime = now;
+        d->systemAudioEngagedUntil = kDistantPast;
+    }
+    if (state == QStringLiteral("Stopped")) {
+        if (activePlayer_ == Player::appleMusic && isPlaying_)
+            setIsPlaying(false);
+        return;
+    }
+    if (activePlayer_ == Player::spotify && isPlaying_)
+        return;
+
+    const QString name = textValue(userInfo, QStringLiteral("Name")).value_or(title_);
+    const QString artist = textValue(userInfo, QStringLiteral("Artist")).value_or(artist_);
+    const QString album = textValue(userInfo, QStringLiteral("Album")).value_or(album_);
+    const double totalMs = numberValue(userInfo, QStringLiteral("Total Time")).value_or(duration_ * 1000.0);
+    const QString key = name + QLatin1Char('-') + artist;
+    const bool isNew = key != d->lastTrackKey;
+    const bool plays = state == QStringLiteral("Playing");
+
+    if (activePlayer_ != Player::appleMusic)
+        setActivePlayer(Player::appleMusic);
+    if (title_ != name)
+        setTitle(name);
+    if (artist_ != artist)
+        setArtist(artist);
+    if (album_ != album)
+        setAlbum(album);
+    if (std::abs(duration_ - totalMs / 1000.0) > 0.5)
+        setDuration(totalMs / 1000.0);
+    if (isPlaying_ != plays)
+        setIsPlaying(plays);
+    if (!isNew)
+        return;
+    setElapsed(0);
+    d->lastTrackKey = key;
+    RecentlyPlayedManager::shared().record(name, artist, album, QStringLiteral("appleMusic"));
+    AppContext::current().scheduler().after(kMusicArtworkDelay, this, [this] { fetchAppleMusicArtwork(); });
+}
+
+void NowPlayingService::applySpotifyNotification(const QVariantMap& userInfo)
+{
+    if (userInfo.isEmpty() || !AudioSourceManager::shared().includesSpotify())
+        return;
+    const double now = AppContext::current().clock().now();
+    if (now < d->systemAudioStickUntil)
+        return;
+    const QString state = textValue(userInfo, QStringLiteral("Player State")).value_or(QStringLiteral("Stopped"));
+    if (state == QStringLiteral("Stopped") || state == QStringLiteral("Paused")) {
+        d->lastSourcePauseTime = now;
+        d->systemAudioEngagedUntil = kDistantPast;
+    }
+    if (state == QStringLiteral("Stopped")) {
+        if (activePlayer_ == Player::spotify && isPlaying_)
+            setIsPlaying(false);
+        return;
+    }
+    if (activePlayer_ == Player::appleMusic && isPlaying_)
+        return;
+
+    const QString name = textValue(userInfo, QStringLiteral("Name")).value_or(title_);
+    const QString artist = textValue(userInfo, QStringLiteral("Artist")).value_or(artist_);
+    const QString album = textValue(userInfo, QStringLiteral("Album")).value_or(album_);
+    const double totalMs = numberValue(userInfo, QStringLiteral("Duration")).value_or(duration_ * 1000.0);
+    const double position = numberValue(userInfo, QStringLiteral("Playback Position")).value_or(0.0);
+    const QString artworkAddress = textValue(userInfo, QStringLiteral("Artwork URL")).value_or(QString());
+    const QString key = name + QLatin1Char('-') + artist;
+    const bool isNew = key != d->lastTrackKey;
+    const bool plays = state == QStringLiteral("Playing");
+
+    if (activePlayer_ != Player::spotify)
+        setActivePlayer(Player::spotify);
+    if (title_ != name)
+        setTitle(name);
+    if (artist_ != artist)
+        setArtist(artist);
+    if (album_ != album)
+        setAlbum(album);
+    if (std::abs(duration_ - totalMs / 1000.0) > 0.5)
+        setDuration(totalMs / 1000.0);
+    if (isPlaying_ != plays)
+        setIsPlaying(plays);
+    if (isNew)
+        d->lastTrackKey = key;
+    if (!isNew)
+        return;
+    setElapsed(position);
+    RecentlyPlayedManager::shared().record(name, artist, album, QStringLiteral("spotify"));
+    if (!artworkAddress.isEmpty() && artworkAddress != d->currentArtworkSource)
+        fetchSpotifyArtwork(artworkAddress);
+}
+
+// MARK: Commands
+
+NowPlayingService::Player NowPlayingService::commandTarget() const
+{
+    if (activePlayer_ != Player::none)
+        return activePlayer_;
+    const AudioSourceManager& sources = AudioSourceManager::shared();
+    if (sources.includesSpotify() && isRunning(kSpotifyBundleId))
+        return Player::spotify;
+    if (sources.includesAppleMusic() && isRunning(kMusicBundleId))
+        return Player::appleMusic;
+    if (sources.includesSystemAudio())
+        return Player::systemAudio;
+    return Player::none;
+}
+
+void NowPlayingService::engageSystemAudioCommand()
+{
+    const double now = AppContext::current().clock().now();
+    d->systemAudioStickUntil = now + kStickSeconds;
+    d->systemAudioEngagedUntil = now + kCommandEngagementSeconds;
+}
+
+void NowPlayingService::togglePlayPause()
+{
+    const Player target = commandTarget();
+    const bool trusted = AppContext::current().platform().permissions->isAccessibilityTrusted();
+    dlog(QStringLiteral("togglePlayPause: target=%1 active=%2 ax=%3")
+             .arg(playerName(target), playerName(activePlayer_), boolText(trusted)));
+    switch (target) {
+    case Player::appleMusic:
+        runScript(PlayerScripts::playPause(PlayerScripts::App::music));
+        break;
+    case Player::spotify:
+        runScript(PlayerScripts::playPause(PlayerScripts::App::spotify));
+        break;
+    case Player::systemAudio:
+        engageSystemAudioCommand();
+        MediaKeys::send(MediaKeys::Key::playPause);
+        scheduleHijackSilencer();
+        d->systemAudioUserPaused = !d->systemAudioUserPaused;
+        // With live sound the detection decides instead.
+        if (!AudioBridge::shared().isLive())
+            setIsPlaying(!d->systemAudioUserPaused);
+        break;
+    case Player::none:
+        return;
+    }
+    refreshLater(kPlayPauseRefreshDelay);
+}
+
+void NowPlayingService::nextTrack()
+{
+    d->currentArtworkSource.clear();
+    switch (commandTarget()) {
+    case Player::appleMusic:
+        runScript(PlayerScripts::nextTrack(PlayerScripts::App::music));
+        break;
+    case Player::spotify:
+        runScript(PlayerScripts::nextTrack(PlayerScripts::App::spotify));
+        break;
+    case Player::systemAudio:
+        engageSystemAudioCommand();
+        MediaKeys::send(MediaKeys::Key::next);
+        scheduleHijackSilencer();
+        break;
+    case Player::none:
+        return;
+    }
+    refreshLater(kSkipRefreshDelay);
+}
+
+void NowPlayingService::previousTrack()
+{
+    d->currentArtworkSource.clear();
+    switch (commandTarget()) {
+    case Player::appleMusic:
+        runScript(PlayerScripts::previousTrack(PlayerScripts::App::music));
+        break;
+    case Player::spotify:
+        runScript(PlayerScripts::previousTrack(PlayerScripts::App::spotify));
+        break;
+    case Player::systemAudio:
+        engageSystemAudioCommand();
+        MediaKeys::send(MediaKeys::Key::previous);
+        scheduleHijackSilencer();
+        break;
+    case Player::none:
+        return;
+    }
+    refreshLater(kSkipRefreshDelay);
+}
+
+void NowPlayingService::seekTo(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return;
+    if (duration_ > 0)
+        seconds = std::clamp(seconds, 0.0, duration_);
+    setElapsed(seconds);
+    switch (commandTarget()) {
+    case Player::appleMusic:
+        runScript(PlayerScripts::seek(PlayerScripts::App::music, seconds));
+        break;
+    case Player::spotify:
+        runScript(PlayerScripts::seek(PlayerScripts::App::spotify, seconds));
+        break;
+    case Player::systemAudio:
+    case Player::none:
+        break;
+    }
+    refreshLater(kPlayPauseRefreshDelay);
+}
+
+void NowPlayingService::scheduleHijackSilencer()
+{
+    // A player that the media key woke up is paused again while system audio
+    // keeps the display.
+    AppContext::current().scheduler().after(kSilencerDelay, this, [this] {
+        if (activePlayer_ != Player::systemAudio)
+            return;
+        if (isRunning(kSpotifyBundleId))
+            runScript(PlayerScripts::pauseIfPlaying(PlayerScripts::App::spotify));
+        if (isRunning(kMusicBundleId))
+            runScript(PlayerScripts::pauseIfPlaying(PlayerScripts::App::music));
+    });
+}
+
+bool NowPlayingService::supportsLoveAction() const
+{
+    const Player target = commandTarget();
+    return target == Player::appleMusic || target == Player::spotify;
+}
+
+bool NowPlayingService::supportsDislikeAction() const { return commandTarget() == Player::appleMusic; }
+
+void NowPlayingService::loveCurrentTrack()
+{
+    switch (commandTarget()) {
+    case Player::appleMusic:
+        runScript(PlayerScripts::musicLove());
+        break;
+    case Player::spotify:
+        runScript(PlayerScripts::spotifySaveKeystroke());
+        break;
+    case Player::systemAudio:
+    case Player::none:
+        break;
+    }
+}
+
+void NowPlayingService::dislikeCurrentTrack()
+{
+    if (commandTarget() == Player::appleMusic)
+        runScript(PlayerScripts::musicDislike());
+}
+
+void NowPlayingService::runScriptIfMusic(MusicStatement statement)
+{
+    if (commandTarget() != Player::appleMusic)
+        return;
+    const QString text = statement == MusicStatement::clearLoved
+                             ? QStringLiteral("set loved of current track to false")
+                             : QStringLiteral("set disliked of current track to false");
+    runScript(PlayerScripts::musicWrapped(text));
+}
+
+NowPlayingService::TrackReaction NowPlayingService::currentTrackReaction()
+{
+    if (commandTarget() != Player::appleMusic)
+        return {};
+    const QString answer = runScript(PlayerScripts::musicReaction()).value_or(QStringLiteral("false|false"));
+    const QStringList pieces = answer.split(QLatin1Char('|'));
+    TrackReaction reaction;
+    reaction.loved = pieces.value(0).trimmed() == QStringLiteral("true");
+    reaction.disliked = pieces.size() > 1 && pieces[1].trimmed() == QStringLiteral("true");
+    return reaction;
+}
+
+QList<NowPlayingService::UpNextTrack> NowPlayingService::upNextTracks(int limit)
+{
+    const Player target = commandTarget();
+    if (target == Player::spotify)
+        return cachedSpotifyQueue();
+    if (target != Player::appleMusic)
+        return {};
+    const std::optional<QString> answer = runScript(PlayerScripts::musicUpNext(limit));
+    if (!answer || answer->isEmpty())
+        return {};
+    static const QRegularExpression integer(QStringLiteral("\\A[+-]?[0-9]+\\z"));
+    QList<UpNextTrack> tracks;
+    for (const QString& record : answer->split(QStringLiteral("###"), Qt::SkipEmptyParts)) {
+        const QStringList fields = record.split(kSeparator, Qt::KeepEmptyParts);
+        if (fields.size() < 3)
+            continue;
+        const QString index = fields[0].trimmed();
+        bool ok = false;
+        const qint64 playlistIndex = integer.match(index).hasMatch() ? index.toLongLong(&ok) : 0;
+        if (!ok)
+            continue;
+        tracks.append(UpNextTrack{fields[1], fields[2], playlistIndex});
+    }
+    return tracks;
+}
+
+void NowPlayingService::playUpNextTrack(qint64 playlistIndex)
+{
+    if (commandTarget() != Player::appleMusic)
+        return;
+    runScript(PlayerScripts::musicPlayTrack(playlistIndex));
+    refreshLater(kUpNextRefreshDelay);
+}
+
+void NowPlayingService::copySongLink()
+{
+    const Player target = commandTarget();
+    // Everything but letters, digits and "-._~" is encoded, so the query
+    // cannot change the address.
+    const QString query = QString::fromLatin1(QUrl::toPercentEncoding(title_ + QLatin1Char(' ') + artist_));
+    QString text;
+    if (target == Player::spotify)
+        text = kSpotifySearch + query;
+    else if (target == Player::appleMusic)
+        text = kMusicSearch + query;
+    else
+        text = title_ + QStringLiteral(" - ") + artist_;
+    AppContext::current().platform().clipboard->setText(text);
+}
+
+void NowPlayingService::openInApp()
+{
+    switch (commandTarget()) {
+    case Player::spotify:
+        workspace().open(QUrl(QStringLiteral("spotify://")));
+        break;
+    case Player::appleMusic:
+        workspace().open(QUrl(QStringLiteral("music://")));
+        break;
+    case Player::systemAudio:
+    case Player::none:
+        break;
+    }
+}
+
+// MARK: Artwork
+
+// The artwork lookup is not built yet; the callers already ask at the right
+// moments.
+void NowPlayingService::fetchAppleMusicArtwork() {}
+void NowPlayingService::fetchSpotifyArtwork(const QString&) {}
+
+// MARK: Streaming queue
+
+void NowPlayingService::requestSpotifyQueueRefresh() {}
+QList<NowPlayingService::UpNextTrack> NowPlayingService::cachedSpotifyQueue() { return {}; }

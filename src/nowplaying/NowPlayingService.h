@@ -133,6 +133,33 @@ private:
     void sleepTimerTick();
     static void dlog(const QString& message);
 
+    // Selection.
+    void enterSystemAudioMode();
+    void refreshLater(double seconds);
+
+    // Polling.
+    std::optional<QString> runScript(const QString& source);
+    std::optional<QString> pollPlayer(Player player);
+    bool refreshAppleMusic(bool playingOnly);
+    bool refreshSpotify(bool playingOnly);
+
+    // Notifications, on the main queue.
+    void applyMusicNotification(const QVariantMap& userInfo);
+    void applySpotifyNotification(const QVariantMap& userInfo);
+
+    // Commands.
+    Player commandTarget() const;
+    void engageSystemAudioCommand();
+    void scheduleHijackSilencer();
+
+    // Artwork.
+    void fetchAppleMusicArtwork();
+    void fetchSpotifyArtwork(const QString& address);
+
+    // The streaming service's "Up Next" queue.
+    void requestSpotifyQueueRefresh();
+    QList<UpNextTrack> cachedSpotifyQueue();
+
     QString title_ = QStringLiteral("Not Playing");
     QString artist_;
     QString album_;
