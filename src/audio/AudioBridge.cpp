@@ -1,18 +1,26 @@
 #include "audio/AudioBridge.h"
 
+#include "audio/AudioCaptureService.h"
 #include "platform/AppContext.h"
+#include "platform/MainQueue.h"
 #include "platform/UserDefaults.h"
-
-namespace {
-const QString kEnabledKey = QStringLiteral("com.quillfen.orvella.audio.live_visualizer_enabled");
-const QString kDecidedKey = QStringLiteral("com.quillfen.orvella.audio.live_visualizer_decided");
-} // namespace
 
 AudioBridge& AudioBridge::shared() { return AppContext::current().shared<AudioBridge>(); }
 
 AudioBridge::AudioBridge()
     : isEnabled_(AppContext::current().defaults().boolValue(kEnabledKey).value_or(false))
+    , service_(std::make_unique<AudioCaptureService>(AppContext::current().platform().systemMixSource.get()))
 {
+    // Each value reaches the mirror through a main-queue turn of its own.
+    connect(service_.get(), &AudioCaptureService::bandsChanged, this, [this](const Bands& bands) {
+        dispatchMain(this, [this, bands] { setBands(bands); });
+    });
+    connect(service_.get(), &AudioCaptureService::isLiveChanged, this, [this](bool live) {
+        dispatchMain(this, [this, live] { setIsLive(live); });
+    });
+    // The mirror starts from the service's current values.
+    dispatchMain(this, [this] { setBands(service_->bands()); });
+    dispatchMain(this, [this] { setIsLive(service_->isLive()); });
 }
 
 AudioBridge::~AudioBridge() = default;
@@ -24,14 +32,36 @@ void AudioBridge::setEnabled(bool enabled)
     defaults.setBool(kEnabledKey, enabled);
     defaults.setBool(kDecidedKey, true);
     Q_EMIT isEnabledChanged(enabled);
+    // Ignores play state and power mode; the next gating pass corrects it.
+    if (enabled)
+        service_->start();
+    else
+        stopService();
 }
 
-void AudioBridge::start() {}
+void AudioBridge::start()
+{
+    if (isEnabled_)
+        service_->start();
+}
 
 void AudioBridge::stopService()
 {
-    bands_ = {0, 0, 0, 0};
-    isLive_ = false;
+    service_->stop();
+    dispatchMain(this, [this] {
+        setBands({0, 0, 0, 0});
+        setIsLive(false);
+    });
+}
+
+void AudioBridge::setBands(const Bands& bands)
+{
+    bands_ = bands;
     Q_EMIT bandsChanged(bands_);
-    Q_EMIT isLiveChanged(false);
+}
+
+void AudioBridge::setIsLive(bool isLive)
+{
+    isLive_ = isLive;
+    Q_EMIT isLiveChanged(isLive_);
 }

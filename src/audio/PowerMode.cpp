@@ -2,6 +2,9 @@
 
 #include <QJsonValue>
 
+#include <cmath>
+#include <limits>
+
 const PowerModeSettings PowerModeSettings::lowPowerDefaults{false, 0, 30};
 const PowerModeSettings PowerModeSettings::normalDefaults{true, 15, 10};
 const PowerModeSettings PowerModeSettings::powerUserDefaults{true, 30, 5};
@@ -86,9 +89,16 @@ std::optional<PowerModeSettings> PowerModeSettings::fromJson(const QJsonObject& 
     const QJsonValue drift = object.value(QStringLiteral("driftRefreshSeconds"));
     if (!enabled.isBool() || !fps.isDouble() || !drift.isDouble())
         return std::nullopt;
-    // Integers only: a fraction or a number beyond 64 bits is not a record of ours.
+    // Integers only: a fraction is not a record of ours; a whole number beyond
+    // 64 bits is clamped to the range.
     const double f = fps.toDouble(), d = drift.toDouble();
-    if (f != double(qint64(f)) || d != double(qint64(d)) || f < -9.0e18 || f > 9.0e18 || d < -9.0e18 || d > 9.0e18)
+    if (!std::isfinite(f) || !std::isfinite(d) || f != std::trunc(f) || d != std::trunc(d))
         return std::nullopt;
-    return PowerModeSettings{enabled.toBool(), qint64(f), qint64(d)};
+    auto clamped = [](const QJsonValue& value, double number) -> qint64 {
+        // Whole numbers that fit arrive exactly as 64-bit integers.
+        if (number >= -9.2e18 && number <= 9.2e18)
+            return value.toInteger();
+        return number < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    };
+    return PowerModeSettings{enabled.toBool(), clamped(fps, f), clamped(drift, d)};
 }

@@ -1,15 +1,72 @@
 #include "audio/PowerModeManager.h"
 
 #include "platform/AppContext.h"
+#include "platform/MainQueue.h"
+#include "platform/PowerSource.h"
+#include "platform/UserDefaults.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 PowerModeManager& PowerModeManager::shared() { return AppContext::current().shared<PowerModeManager>(); }
 
-PowerModeManager::PowerModeManager() = default;
+PowerModeManager::PowerModeManager()
+{
+    auto& defaults = AppContext::current().defaults();
+    // Anything but the other two names, "normal" included, is the normal mode.
+    const QString stored = defaults.string(kManualMode).value_or(QStringLiteral("normal"));
+    if (stored == PowerModes::rawValue(PowerMode::lowPower))
+        manualMode_ = PowerMode::lowPower;
+    else if (stored == PowerModes::rawValue(PowerMode::powerUser))
+        manualMode_ = PowerMode::powerUser;
+    else
+        manualMode_ = PowerMode::normal;
+
+    settings_ = loadSettings();
+    for (PowerMode mode : PowerModes::allCases())
+        if (!settings_.contains(PowerModes::rawValue(mode)))
+            settings_.insert(PowerModes::rawValue(mode), PowerModeSettings::defaults(mode));
+
+    systemLowPowerEnabled_ = readSystemLowPower();
+    if (PowerSource* source = AppContext::current().platform().powerSource.get())
+        connect(source, &PowerSource::lowPowerChanged, this, &PowerModeManager::powerStateChanged);
+}
+
 PowerModeManager::~PowerModeManager() = default;
+
+QMap<QString, PowerModeSettings> PowerModeManager::loadSettings()
+{
+    const std::optional<QByteArray> data = AppContext::current().defaults().data(kSettingsKey);
+    if (!data)
+        return {};
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {};
+    // One bad record discards them all.
+    QMap<QString, PowerModeSettings> decoded;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isObject())
+            return {};
+        const std::optional<PowerModeSettings> record = PowerModeSettings::fromJson(it.value().toObject());
+        if (!record)
+            return {};
+        decoded.insert(it.key(), *record);
+    }
+    return decoded;
+}
+
+bool PowerModeManager::readSystemLowPower()
+{
+    const PowerSource* source = AppContext::current().platform().powerSource.get();
+    return source && source->isLowPowerEnabled();
+}
 
 void PowerModeManager::setManualMode(PowerMode mode)
 {
     manualMode_ = mode;
+    AppContext::current().defaults().setString(kManualMode, PowerModes::rawValue(mode));
     Q_EMIT manualModeChanged();
     Q_EMIT changed();
 }
@@ -17,6 +74,10 @@ void PowerModeManager::setManualMode(PowerMode mode)
 void PowerModeManager::setSettings(const QMap<QString, PowerModeSettings>& settings)
 {
     settings_ = settings;
+    QJsonObject object;
+    for (auto it = settings_.cbegin(); it != settings_.cend(); ++it)
+        object.insert(it.key(), it.value().toJson());
+    AppContext::current().defaults().setData(kSettingsKey, QJsonDocument(object).toJson(QJsonDocument::Compact));
     Q_EMIT settingsChanged();
     Q_EMIT changed();
 }
@@ -43,7 +104,19 @@ void PowerModeManager::updateSettings(PowerMode mode, const std::function<void(P
 
 void PowerModeManager::resetToDefaults(PowerMode mode)
 {
-    updateSettings(mode, [mode](PowerModeSettings& s) { s = PowerModeSettings::defaults(mode); });
+    auto copy = settings_;
+    copy.insert(PowerModes::rawValue(mode), PowerModeSettings::defaults(mode));
+    setSettings(copy);
 }
 
-void PowerModeManager::powerStateChanged() {}
+void PowerModeManager::powerStateChanged()
+{
+    dispatchMain(this, [this] {
+        const bool lowPower = readSystemLowPower();
+        if (lowPower == systemLowPowerEnabled_)
+            return;
+        systemLowPowerEnabled_ = lowPower;
+        Q_EMIT systemLowPowerEnabledChanged();
+        Q_EMIT changed();
+    });
+}

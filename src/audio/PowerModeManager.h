@@ -5,8 +5,10 @@
 #include <QMap>
 #include <QObject>
 
+#include <functional>
+
 // The user's power mode and the per-mode settings, with the system's
-// low-power state on top. (Placeholder: fixed Normal mode until built.)
+// low-power state on top. Persisted in the user defaults; GUI thread only.
 class PowerModeManager : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +31,8 @@ public:
 
     void updateSettings(PowerMode mode, const std::function<void(PowerModeSettings&)>& change);
     void resetToDefaults(PowerMode mode);
+    // The system's power state may have changed (any thread): re-read on the
+    // GUI thread, published only when it really changed.
     void powerStateChanged();
 
 Q_SIGNALS:
@@ -39,6 +43,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    static QMap<QString, PowerModeSettings> loadSettings();
+    static bool readSystemLowPower();
+
     PowerMode manualMode_ = PowerMode::normal;
     QMap<QString, PowerModeSettings> settings_;
     bool systemLowPowerEnabled_ = false;

@@ -6,6 +6,7 @@
 #include "platform/ScriptRunner.h"
 #include "platform/PowerSource.h"
 #include "platform/StatusBar.h"
+#include "platform/SystemMixSource.h"
 #include "platform/Workspace.h"
 
 Platform::Platform() = default;
@@ -17,11 +18,12 @@ std::unique_ptr<Platform> Platform::createDesktop(UserDefaults& defaults)
 {
     auto platform = std::make_unique<Platform>();
     platform->workspace = std::make_unique<StandinWorkspace>();
-    platform->powerSource = std::make_unique<StandinPowerSource>();
+    platform->powerSource = PowerSource::createPowerProfiles();
     platform->permissions = std::make_unique<StandinPermissions>();
     platform->statusBar = std::make_unique<DesktopStatusBar>(defaults);
     platform->scriptRunner = std::make_unique<StandinScriptRunner>();
     platform->distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();
     platform->clipboard = std::make_unique<DesktopClipboard>();
+    platform->systemMixSource = SystemMixSource::createPulse();
     return platform;
 }

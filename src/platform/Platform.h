@@ -8,6 +8,7 @@ class Permissions;
 class ScriptRunner;
 class PowerSource;
 class StatusBar;
+class SystemMixSource;
 class UserDefaults;
 class Workspace;
 
@@ -26,6 +27,7 @@ struct Platform {
     std::unique_ptr<ScriptRunner> scriptRunner;
     std::unique_ptr<DistributedNotificationCenter> distributedNotifications;
     std::unique_ptr<Clipboard> clipboard;
+    std::unique_ptr<SystemMixSource> systemMixSource;
 
     // The Linux implementations and stand-ins.
     static std::unique_ptr<Platform> createDesktop(UserDefaults& defaults);

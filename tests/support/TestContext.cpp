@@ -34,6 +34,9 @@ TestContext::TestContext()
     platform->powerSource = std::move(power);
     platform->permissions = std::move(permissions);
     platform->statusBar = std::move(statusBar);
+    auto systemMix = std::make_unique<FakeSystemMixSource>();
+    systemMix_ = systemMix.get();
+    platform->systemMixSource = std::move(systemMix);
     // Tests that drive players replace these with their fakes.
     platform->scriptRunner = std::make_unique<StandinScriptRunner>();
     platform->distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();

@@ -6,6 +6,7 @@
 #include "support/FakePermissions.h"
 #include "support/FakePowerSource.h"
 #include "support/FakeStatusBar.h"
+#include "support/FakeSystemMixSource.h"
 #include "support/FakeWorkspace.h"
 
 #include <memory>
@@ -24,6 +25,7 @@ public:
     FakePowerSource& powerSource() { return *powerSource_; }
     FakePermissions& permissions() { return *permissions_; }
     FakeStatusBar& statusBar() { return *statusBar_; }
+    FakeSystemMixSource& systemMix() { return *systemMix_; }
 
     // Runs what the main queue holds, then moves time on, then runs what the
     // timers queued; repeat calls are cheap.
@@ -38,5 +40,6 @@ private:
     FakePowerSource* powerSource_ = nullptr;
     FakePermissions* permissions_ = nullptr;
     FakeStatusBar* statusBar_ = nullptr;
+    FakeSystemMixSource* systemMix_ = nullptr;
     std::unique_ptr<AppContext> context_;
 };
