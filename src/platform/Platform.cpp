@@ -2,6 +2,7 @@
 
 #include "platform/Clipboard.h"
 #include "platform/DistributedNotificationCenter.h"
+#include "platform/MprisBridge.h"
 #include "platform/Permissions.h"
 #include "platform/ScriptRunner.h"
 #include "platform/PowerSource.h"
@@ -23,6 +24,8 @@ std::unique_ptr<Platform> Platform::createDesktop(UserDefaults& defaults)
     platform->statusBar = std::make_unique<DesktopStatusBar>(defaults);
     platform->scriptRunner = std::make_unique<StandinScriptRunner>();
     platform->distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();
+    // The players over MPRIS, in place of the three stand-ins when a session bus is there.
+    MprisBridge::install(*platform);
     platform->clipboard = std::make_unique<DesktopClipboard>();
     platform->systemMixSource = SystemMixSource::createPulse();
     return platform;

@@ -1,0 +1,33 @@
+#include "platform/MprisBridge.h"
+
+#include "platform/AppContext.h"
+#include "platform/DebugLog.h"
+#include "platform/MprisNotificationCenter.h"
+#include "platform/MprisPlayerDirectory.h"
+#include "platform/MprisScriptRunner.h"
+#include "platform/MprisWorkspace.h"
+#include "platform/Platform.h"
+
+namespace MprisBridge {
+
+void install(Platform& platform)
+{
+    AppContext& context = AppContext::current();
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        context.log().append(QStringLiteral("MPRIS"),
+                             QStringLiteral("no session bus: no players, following system audio only"));
+        return;
+    }
+    install(platform, bus, context.clockHandle());
+}
+
+void install(Platform& platform, const QDBusConnection& bus, std::shared_ptr<const Clock> clock)
+{
+    auto players = std::make_shared<MprisPlayerDirectory>(bus);
+    platform.workspace = std::make_unique<MprisWorkspace>(players);
+    platform.scriptRunner = std::make_unique<MprisScriptRunner>(players, std::move(clock));
+    platform.distributedNotifications = std::make_unique<MprisNotificationCenter>(players);
+}
+
+} // namespace MprisBridge

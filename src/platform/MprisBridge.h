@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDBusConnection>
+
+#include <memory>
+
+class Clock;
+struct Platform;
+
+// Puts the MPRIS players in place of the player stand-ins: the script
+// runner, the players' notifications and the player part of the workspace.
+namespace MprisBridge {
+
+// On the session bus; without one the stand-ins stay, and the program runs
+// on system audio alone.
+void install(Platform& platform);
+void install(Platform& platform, const QDBusConnection& bus, std::shared_ptr<const Clock> clock);
+
+} // namespace MprisBridge
