@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainterPath>
+#include <QPointF>
+#include <QString>
+
+class QPainter;
+
+// Our own vector glyphs for the symbol names the interface uses
+// ("backward.fill", "forward.fill", "play.fill", "pause.fill", "music.note").
+// A glyph is sized by a point size like text and centred on a point; an
+// unknown name has an empty path and draws nothing.
+namespace SystemSymbol {
+
+bool exists(const QString& name);
+// The glyph with its bounding box centred on (0, 0).
+QPainterPath path(const QString& name, double pointSize, QFont::Weight weight = QFont::Normal);
+void draw(QPainter& painter, const QString& name, QPointF centre, double pointSize, QFont::Weight weight,
+          const QColor& color);
+
+} // namespace SystemSymbol
