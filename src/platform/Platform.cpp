@@ -2,6 +2,7 @@
 
 #include "platform/Clipboard.h"
 #include "platform/DistributedNotificationCenter.h"
+#include "platform/HapticFeedback.h"
 #include "platform/MprisBridge.h"
 #include "platform/Permissions.h"
 #include "platform/ScriptRunner.h"
@@ -28,5 +29,6 @@ std::unique_ptr<Platform> Platform::createDesktop(UserDefaults& defaults)
     MprisBridge::install(*platform);
     platform->clipboard = std::make_unique<DesktopClipboard>();
     platform->systemMixSource = SystemMixSource::createPulse();
+    platform->haptics = std::make_unique<StandinHapticFeedback>();
     return platform;
 }

@@ -4,6 +4,7 @@
 
 class Clipboard;
 class DistributedNotificationCenter;
+class HapticFeedback;
 class Permissions;
 class ScriptRunner;
 class PowerSource;
@@ -28,6 +29,7 @@ struct Platform {
     std::unique_ptr<DistributedNotificationCenter> distributedNotifications;
     std::unique_ptr<Clipboard> clipboard;
     std::unique_ptr<SystemMixSource> systemMixSource;
+    std::unique_ptr<HapticFeedback> haptics; // may be absent: no feedback
 
     // The Linux implementations and stand-ins.
     static std::unique_ptr<Platform> createDesktop(UserDefaults& defaults);
