@@ -1,0 +1,76 @@
+#pragma once
+
+#include "nowplaying/AudioSourceManager.h"
+#include "nowplaying/NowPlayingService.h"
+#include "platform/AppContext.h"
+#include "platform/DebugLog.h"
+#include "support/FakePlayerHost.h"
+#include "support/TestContext.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+// Readable failure messages for texts and lists of texts.
+namespace testing::internal {
+template <>
+class UniversalPrinter<QString> {
+public:
+    static void Print(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+};
+} // namespace testing::internal
+
+using App = FakePlayerHost::App;
+using Player = NowPlayingService::Player;
+
+// A service over the fake players, with manual time and the debug log read
+// back line by line.
+struct ServiceFixture : ::testing::Test {
+    TestContext test;
+    FakePlayerHost host{test};
+    std::unique_ptr<NowPlayingService> service;
+
+    static FakePlayerHost::Track track(const QString& title, const QString& artist = QStringLiteral("Band"),
+                                       double duration = 200)
+    {
+        return {title, artist, QStringLiteral("Album"), duration, QString()};
+    }
+
+    void setSources(std::int64_t raw) { AudioSourceManager::shared().setEnabledSources(AudioSources{raw}); }
+
+    void start()
+    {
+        service = std::make_unique<NowPlayingService>();
+        TestContext::flushMainQueue();
+    }
+
+    // The debug-log messages written since the last call, without their stamps
+    // and without the capture's lines.
+    QStringList newLog()
+    {
+        test.context().log().drain();
+        QFile file(DebugLog::defaultPath());
+        QStringList messages;
+        if (file.open(QIODevice::ReadOnly)) {
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (qsizetype i = logLinesSeen_; i < lines.size(); ++i) {
+                const qsizetype end = lines[i].indexOf(QStringLiteral("] "));
+                const QString message = end >= 0 ? lines[i].mid(end + 2) : lines[i];
+                // The capture writes its own lines into the same file.
+                if (!message.startsWith(QStringLiteral("AudioCap: ")))
+                    messages.append(message);
+            }
+            logLinesSeen_ = lines.size();
+        }
+        return messages;
+    }
+
+    void TearDown() override { service.reset(); }
+
+private:
+    qsizetype logLinesSeen_ = 0;
+};
