@@ -22,6 +22,13 @@ void SymbolReplaceTransition::setSymbol(const QString& symbol)
     progress_.animateTo(1.0, EaseCurve::easeInOut(kDuration));
 }
 
+void SymbolReplaceTransition::show(const QString& symbol)
+{
+    symbol_ = symbol;
+    outgoing_.reset();
+    progress_.set(1.0);
+}
+
 void SymbolReplaceTransition::draw(QPainter& painter, QPointF centre, double pointSize, QFont::Weight weight,
                                    const QColor& color)
 {

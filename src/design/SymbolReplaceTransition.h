@@ -28,6 +28,8 @@ public:
 
     // A different name starts the replacement; the same name changes nothing.
     void setSymbol(const QString& symbol);
+    // Shows the symbol at once, without a transition.
+    void show(const QString& symbol);
     void draw(QPainter& painter, QPointF centre, double pointSize, QFont::Weight weight, const QColor& color);
 
 private:
