@@ -8,6 +8,8 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSpotifyName = Mpris::kNamePrefix + QStringLiteral("spotify");
@@ -84,6 +86,11 @@ MprisPlayerDirectory::MprisPlayerDirectory(const QDBusConnection& bus)
 std::optional<MprisPlayerDirectory::Player> MprisPlayerDirectory::player(MprisRole role) const
 {
     return role == MprisRole::spotify ? spotify_ : music_;
+}
+
+bool MprisPlayerDirectory::isSettled() const
+{
+    return std::all_of(names_.begin(), names_.end(), [](const auto& entry) { return entry.second.identityKnown; });
 }
 
 bool MprisPlayerDirectory::isSpotifyName(const QString& name)

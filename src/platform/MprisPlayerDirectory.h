@@ -40,6 +40,8 @@ public:
 
     QDBusConnection bus() const { return bus_; }
     std::optional<Player> player(MprisRole role) const;
+    // Every player that may be Music has had its Identity read.
+    bool isSettled() const;
 
 Q_SIGNALS:
     // The player standing for role changed hands; either owner may be empty.

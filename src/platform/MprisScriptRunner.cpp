@@ -268,13 +268,16 @@ std::optional<QString> MprisScriptRunner::answer(const Script& script, const Mpr
     const MprisPlayerState state = MprisPlayerState::fromProperties(*props);
     switch (script.command) {
     case Command::playPause:
-        if (!(state.isPlaying() ? state.canPause : state.canPlay))
+    case Command::pauseIfPlaying: {
+        const bool toggle = script.command == Command::playPause;
+        if (toggle ? !(state.isPlaying() ? state.canPause : state.canPlay) : !(state.isPlaying() && state.canPause))
             return std::nullopt;
-        return command(owner, Mpris::kPlayerInterface, QStringLiteral("PlayPause"), {}, deadline);
-    case Command::pauseIfPlaying:
-        if (!state.isPlaying() || !state.canPause)
-            return std::nullopt;
-        return command(owner, Mpris::kPlayerInterface, QStringLiteral("Pause"), {}, deadline);
+        const auto sent = command(owner, Mpris::kPlayerInterface,
+                                  toggle ? QStringLiteral("PlayPause") : QStringLiteral("Pause"), {}, deadline);
+        if (sent)
+            anchorPosition(role, owner, reckonPosition(role, owner, state), toggle && !state.isPlaying());
+        return sent;
+    }
     case Command::nextTrack:
     case Command::previousTrack: {
         const bool next = script.command == Command::nextTrack;
@@ -299,8 +302,10 @@ std::optional<QString> MprisScriptRunner::answer(const Script& script, const Mpr
             sent = command(owner, Mpris::kPlayerInterface, QStringLiteral("Seek"),
                            {QVariant::fromValue(static_cast<qint64>(target - current))}, deadline);
         }
-        if (sent)
-            anchorPosition(role, owner, static_cast<double>(target) / 1e6);
+        if (sent) {
+            reckonPosition(role, owner, state);
+            anchorPosition(role, owner, static_cast<double>(target) / 1e6, state.isPlaying());
+        }
         return sent;
     }
     default:
@@ -479,13 +484,16 @@ double MprisScriptRunner::reckonPosition(MprisRole role, const QString& owner, c
     return position;
 }
 
-void MprisScriptRunner::anchorPosition(MprisRole role, const QString& owner, double seconds)
+void MprisScriptRunner::anchorPosition(MprisRole role, const QString& owner, double seconds,
+                                       std::optional<bool> playing)
 {
     PositionReckoning& reckoning = reckoning_[static_cast<int>(role)];
     if (reckoning.owner != owner)
         return;
     reckoning.anchorSeconds = seconds;
     reckoning.anchorTime = clock_->now();
+    if (playing)
+        reckoning.playing = *playing;
 }
 
 void MprisScriptRunner::onSeeked(const QDBusMessage& message)

@@ -81,7 +81,8 @@ private:
                            const QVariantList& arguments, const QDeadlineTimer& deadline);
 
     double reckonPosition(MprisRole role, const QString& owner, const MprisPlayerState& state);
-    void anchorPosition(MprisRole role, const QString& owner, double seconds);
+    // Where the player is now, after a command or its Seeked signal.
+    void anchorPosition(MprisRole role, const QString& owner, double seconds, std::optional<bool> playing = {});
 
     std::shared_ptr<MprisPlayerDirectory> players_;
     std::shared_ptr<const Clock> clock_;
