@@ -45,12 +45,11 @@ void VisualizerView::setService(NowPlayingService* service)
 {
     disconnect(serviceConnection_);
     service_ = service;
-    // A new source's state is an initial value, not a change.
-    lastPlaying_ = isPlaying();
-    stoppedAt_.reset();
-    if (service)
+    if (service) {
         serviceConnection_ = connect(service, &NowPlayingService::isPlayingChanged, this,
-                                     [this](bool playing) { playingChanged(playing); });
+                                     [this](bool playing) { setPlaying(playing); });
+        setPlaying(service->isPlaying());
+    }
     evaluate();
 }
 
@@ -59,14 +58,12 @@ QSize VisualizerView::sizeHint() const
     return drawn_ ? QSize(int(kCanvasWidth), int(kTotalHeight)) : QSize(0, 0);
 }
 
-bool VisualizerView::isPlaying() const { return service_ && service_->isPlaying(); }
-
-void VisualizerView::playingChanged(bool playing)
+void VisualizerView::setPlaying(bool playing)
 {
     // Announced on every assignment; only a real change moves the stop mark.
-    if (playing == lastPlaying_)
+    if (playing == playing_)
         return;
-    lastPlaying_ = playing;
+    playing_ = playing;
     if (playing)
         stoppedAt_.reset();
     else
@@ -101,7 +98,7 @@ void VisualizerView::evaluate()
     }
 
     if (needsAnimation() && settings.visualizerFPS > 0) {
-        const double interval = 1.0 / double(settings.visualizerFPS);
+        const double interval = 1.0 / double(std::min(settings.visualizerFPS, kMaxFramesPerSecond));
         if (!frameTask_.isActive() || interval != frameInterval_) {
             Scheduler& scheduler = AppContext::current().scheduler();
             frameInterval_ = interval;
@@ -148,18 +145,21 @@ double VisualizerView::liveHeight(int index, const QDateTime& date)
     return kMinBarHeight + (kTotalHeight - kMinBarHeight) * v;
 }
 
+double VisualizerView::bandHeight(float level)
+{
+    if (level < 0)
+        level = 0;
+    else if (!(level < 1)) // also not a number
+        level = 1;
+    return kMinBarHeight + (kTotalHeight - kMinBarHeight) * double(level);
+}
+
 double VisualizerView::barHeight(int index, const QDateTime& date) const
 {
     if (isPlaying()) {
         const AudioBridge::Bands bands = audio_.bands();
-        if (audio_.isLive() && std::size_t(index) < bands.size()) {
-            float v = bands[std::size_t(index)];
-            if (v < 0)
-                v = 0;
-            else if (!(v < 1)) // also NaN
-                v = 1;
-            return kMinBarHeight + (kTotalHeight - kMinBarHeight) * double(v);
-        }
+        if (audio_.isLive() && std::size_t(index) < bands.size())
+            return bandHeight(bands[std::size_t(index)]);
         return liveHeight(index, date);
     }
     if (!stoppedAt_)

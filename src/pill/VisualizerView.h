@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 class AudioBridge;
@@ -30,6 +31,8 @@ public:
     // Past the last bar's settling; the redraw stops after this.
     static constexpr double kSettleWindow = kWindDownDuration + 0.5;
     static constexpr std::array<double, kBarCount> kSettleDelays{0.15, 0.08, 0.04, 0};
+    // A stored rate beyond any display's is drawn at this one.
+    static constexpr std::int64_t kMaxFramesPerSecond = 120;
 
     struct BarProfile {
         double react;
@@ -42,7 +45,11 @@ public:
     explicit VisualizerView(NowPlayingService* service = nullptr, QWidget* parent = nullptr);
     ~VisualizerView() override;
 
+    // Follows the service's isPlaying from now on.
     void setService(NowPlayingService* service);
+    // The playing input; the service's isPlaying arrives here.
+    void setPlaying(bool playing);
+    bool isPlaying() const { return playing_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -58,14 +65,14 @@ public:
 
     // The synthetic height of bar i at a date, in points.
     static double liveHeight(int index, const QDateTime& date);
+    // The height of a bar showing a live band level (limited to 0 to 1).
+    static double bandHeight(float level);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool isPlaying() const;
     bool needsAnimation() const;
-    void playingChanged(bool playing);
     // Re-reads the sources and decides between no meter, a timeline and a still frame.
     void evaluate();
     void frameTick();
@@ -75,7 +82,7 @@ private:
     AudioBridge& audio_;
     PowerModeManager& powerMode_;
     QMetaObject::Connection serviceConnection_;
-    bool lastPlaying_ = false;
+    bool playing_ = false;
     std::optional<QDateTime> stoppedAt_;
     bool drawn_ = true;
     ScheduledTask frameTask_;

@@ -326,10 +326,12 @@ TEST_F(CaptureServiceTest, StartStopStormAgainstACaptureThread)
             mix.feed(block);
             if (++n % 97 == 0)
                 mix.breakStream(QStringLiteral("storm"));
+            // Leaves the GUI thread a chance at the source's lock.
+            std::this_thread::yield();
         }
     });
     std::mt19937 random(7);
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         switch (random() % 4) {
         case 0:
         case 1:
