@@ -157,11 +157,22 @@ void MprisPlayerDirectory::remap()
 {
     std::optional<Player> spotify;
     std::optional<Player> music;
+    bool musicUndecided = false;
     for (const auto& [name, entry] : names_) {
         if (!spotify && isSpotifyName(name))
             spotify = Player{name, entry.owner};
-        if (!music && mayBeMusic(name) && entry.identityKnown && !entry.identityIsSpotify)
-            music = Player{name, entry.owner};
+        if (!music && !musicUndecided && mayBeMusic(name)) {
+            if (!entry.identityKnown)
+                musicUndecided = true;
+            else if (!entry.identityIsSpotify)
+                music = Player{name, entry.owner};
+        }
+    }
+    // Until an earlier name's Identity is read, Music stays what it was (while
+    // that player is still there), so it does not flap between two players.
+    if (musicUndecided) {
+        const auto kept = music_ ? names_.find(music_->busName) : names_.end();
+        music = kept != names_.end() && kept->second.owner == music_->owner ? music_ : std::nullopt;
     }
     const auto announce = [this](MprisRole role, std::optional<Player>& current, const std::optional<Player>& next) {
         const QString before = current ? current->owner : QString();
