@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The anonymous daily usage ping and the user's opt-out. GUI thread only.
+class AnalyticsManager : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kInstallIdKey = QStringLiteral("com.quillfen.orvella.analytics.installId");
+    static inline const QString kLastPingKey = QStringLiteral("com.quillfen.orvella.analytics.lastPing");
+    static inline const QString kOptOutKey = QStringLiteral("com.quillfen.orvella.analytics.optOut");
+
+    static AnalyticsManager& shared();
+    AnalyticsManager();
+    ~AnalyticsManager() override;
+
+    bool isOptedOut() const;
+    // Also forgets the last ping, so the next launch decides afresh.
+    void setOptedOut(bool optedOut);
+
+    // Sends the ping when one is due; returns at once.
+    void pingIfNeeded();
+};
