@@ -3,10 +3,14 @@
 #include <QPainter>
 #include <QPainterPath>
 
-PlaceholderPillView::PlaceholderPillView(QWidget* parent)
+PlaceholderPillView::PlaceholderPillView(NowPlayingService* service, QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    if (service) {
+        title_ = service->title();
+        connect(service, &NowPlayingService::titleChanged, this, &PlaceholderPillView::setTitle);
+    }
 }
 
 void PlaceholderPillView::setTitle(const QString& title)

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "nowplaying/NowPlayingService.h"
+
 #include <QWidget>
 
-// Stands in the status item until the pill arrives: the title on a dark pill.
+// Stands in the status item until the pill arrives: the service's title on a
+// dark pill, as wide as its slot. Without a service it shows "Not Playing".
 class PlaceholderPillView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 180;
-
-    explicit PlaceholderPillView(QWidget* parent = nullptr);
+    explicit PlaceholderPillView(NowPlayingService* service = nullptr, QWidget* parent = nullptr);
     void setTitle(const QString& title);
     QString title() const { return title_; }
-    QSize sizeHint() const override { return {kWidth, 28}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

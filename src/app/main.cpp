@@ -1,30 +1,41 @@
-#include "app/PlaceholderPillView.h"
+#include "app/AppDelegate.h"
 #include "platform/AppContext.h"
-#include "platform/StatusBar.h"
+#include "platform/MainQueue.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
 
+#include <memory>
+
+namespace process {
+// Set once at start and kept for the life of the process.
+QApplication* app = nullptr;
+AppDelegate* delegate = nullptr;
+} // namespace process
+
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
+    process::app = &application;
     QApplication::setApplicationName(QStringLiteral("Orvella"));
     QApplication::setDesktopFileName(QStringLiteral("orvella"));
-    // An accessory: closing a window never ends the program.
-    QApplication::setQuitOnLastWindowClosed(false);
 
     int status = 0;
     {
         AppContext context(AppContext::systemRuntime());
         context.setPlatform(Platform::createDesktop(context.defaults()));
 
-        StatusItem* item = context.platform().statusBar->addItem(QStringLiteral("OrvellaPlayer"));
-        auto* view = new PlaceholderPillView;
-        item->setLength(view->sizeHint().width());
-        item->setView(view);
+        // Made before the loop runs: the service starts following the players now.
+        const auto appDelegate = std::make_unique<AppDelegate>();
+        process::delegate = appDelegate.get();
+        // Launching finishes with the first turn of the loop.
+        dispatchMain(appDelegate.get(), [delegate = appDelegate.get()] { delegate->applicationDidFinishLaunching(); });
+        // An accessory: no window of its own in the task bar, and closing a
+        // window never ends the program.
+        QApplication::setQuitOnLastWindowClosed(false);
 
-        TerminationSignals terminationSignals([] { QCoreApplication::quit(); });
+        TerminationSignals terminationSignals([delegate = appDelegate.get()] { delegate->quitApp(); });
         status = QApplication::exec();
     }
     return status;

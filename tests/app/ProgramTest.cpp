@@ -1,5 +1,7 @@
 #include "app/PlaceholderPillView.h"
 #include "platform/StatusBar.h"
+#include "platform/UserDefaults.h"
+#include "windows/OnboardingWindowController.h"
 #include "support/DbusSession.h"
 #include "support/ImageProbe.h"
 #include "support/ProgramUnderTest.h"
@@ -18,14 +20,19 @@ struct RunningProgram : ::testing::Test {
     XvfbServer xvfb;
     DbusSession bus;
 
+    // Every pill element is on in a fresh installation.
+    static constexpr int kFreshPillWidth = 185;
+
     void SetUp() override
     {
         ORVELLA_REQUIRE_SERVER(xvfb.isRunning(), xvfb.failure());
         ORVELLA_REQUIRE_SERVER(bus.isRunning(), bus.failure());
+        // Past the first run, so the status window is the program's only one.
+        UserDefaults(UserDefaults::defaultPath()).setBool(OnboardingWindowController::kCompleteKey, true);
     }
 };
 
-TEST_F(RunningProgram, DocksAtTheTopRightShowsThePlaceholderAndEndsCleanlyOnSignal)
+TEST_F(RunningProgram, DocksAtTheTopRightShowsThePillAndEndsCleanlyOnSignal)
 {
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
@@ -39,7 +46,7 @@ TEST_F(RunningProgram, DocksAtTheTopRightShowsThePlaceholderAndEndsCleanlyOnSign
         EXPECT_EQ(window->geometry.top(), 0);
         EXPECT_EQ(window->geometry.right() + 1, xvfb.width());
         EXPECT_EQ(window->geometry.height(), StatusBar::kThickness);
-        EXPECT_EQ(window->geometry.width(), PlaceholderPillView::kWidth);
+        EXPECT_EQ(window->geometry.width(), kFreshPillWidth);
         EXPECT_TRUE(probe.windowTypes(window->id).contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DOCK")));
         const QList<long> strut = probe.cardinals(window->id, "_NET_WM_STRUT_PARTIAL");
         ASSERT_EQ(strut.size(), 12);
@@ -56,6 +63,10 @@ TEST_F(RunningProgram, DocksAtTheTopRightShowsThePlaceholderAndEndsCleanlyOnSign
             grabbed = probe.grab(window->id);
             return ImageProbe::meanDifference(grabbed, offscreen) < 4.0;
         })) << "mean difference " << ImageProbe::meanDifference(grabbed, offscreen);
+
+        EXPECT_TRUE(waitFor([&] {
+            return program.debugLog().contains(QStringLiteral("refresh: srcs=3 am=false sp=false active=none stuck=false"));
+        })) << program.debugLog().toStdString();
 
         program.process().signal(sig);
         const auto status = program.process().waitForExit(std::chrono::seconds(10));

@@ -1,0 +1,230 @@
+#include "app/AppDelegate.h"
+
+#include "app/MainMenu.h"
+#include "app/PlaceholderPillView.h"
+#include "audio/AudioBridge.h"
+#include "audio/PowerModeManager.h"
+#include "library/AnalyticsManager.h"
+#include "library/AudioDeviceManager.h"
+#include "library/UpdaterManager.h"
+#include "nowplaying/NowPlayingService.h"
+#include "online/SpotifyAPI.h"
+#include "panels/OrvellaMenuPanel.h"
+#include "panels/OrvellaPreviewPanel.h"
+#include "panels/WidgetManager.h"
+#include "pill/PillVisibilityManager.h"
+#include "platform/AppContext.h"
+#include "platform/MainQueue.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PowerSource.h"
+#include "platform/StatusBar.h"
+#include "windows/OnboardingWindowController.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QWidget>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+int pixels(double points) { return int(std::lround(points)); }
+
+// The editing commands go to whatever has the keyboard, if it knows them.
+void sendToFocusWidget(const char* command)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    const QByteArray signature = QByteArray(command) + "()";
+    if (focus->metaObject()->indexOfMethod(signature.constData()) >= 0)
+        QMetaObject::invokeMethod(focus, command);
+}
+
+} // namespace
+
+AppDelegate::AppDelegate()
+    : service_(std::make_unique<NowPlayingService>())
+    , audioManager_(std::make_unique<AudioDeviceManager>())
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    // The item's view shows the service, which goes with this delegate.
+    if (statusItem_)
+        AppContext::current().platform().statusBar->removeItem(statusItem_);
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    buildMainMenu();
+    UpdaterManager::shared();
+    AnalyticsManager::shared().pingIfNeeded();
+    startAudioCapture();
+    NotificationCenter& notifications = AppContext::current().notifications();
+    observers_.push_back(notifications.addObserver(SpotifyAPI::queueRefreshedNotification, this,
+                                                   [this](const QVariantMap&) { spotifyQueueRefreshed(); }));
+    observers_.push_back(notifications.addObserver(NotificationName::orvellaTogglePreview, this,
+                                                   [this](const QVariantMap&) { togglePreview(); }));
+    setupApp();
+}
+
+void AppDelegate::buildMainMenu()
+{
+    auto menu = std::make_unique<QMenu>();
+    QMenu* application = menu->addMenu(QString());
+    QAction* hide = application->addAction(QStringLiteral("Hide Orvella"));
+    hide->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    connect(hide, &QAction::triggered, this, [this] { hideApplication(); });
+    application->addSeparator();
+    QAction* quit = application->addAction(QStringLiteral("Quit Orvella"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
+
+    QMenu* edit = menu->addMenu(QStringLiteral("Edit"));
+    struct EditItem {
+        const char* title;
+        QKeySequence key;
+        const char* command;
+    };
+    const EditItem items[] = {
+        {"Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), "undo"},
+        {"Redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "redo"},
+        {nullptr, {}, nullptr},
+        {"Cut", QKeySequence(Qt::CTRL | Qt::Key_X), "cut"},
+        {"Copy", QKeySequence(Qt::CTRL | Qt::Key_C), "copy"},
+        {"Paste", QKeySequence(Qt::CTRL | Qt::Key_V), "paste"},
+        {"Select All", QKeySequence(Qt::CTRL | Qt::Key_A), "selectAll"},
+    };
+    for (const EditItem& item : items) {
+        if (!item.title) {
+            edit->addSeparator();
+            continue;
+        }
+        QAction* action = edit->addAction(QString::fromLatin1(item.title));
+        action->setShortcut(item.key);
+        const char* command = item.command;
+        connect(action, &QAction::triggered, this, [command] { sendToFocusWidget(command); });
+    }
+    mainMenu_ = std::make_unique<MainMenu>(std::move(menu));
+}
+
+void AppDelegate::setupApp()
+{
+    const double width = PillVisibilityManager::shared().preferredPillWidth();
+    statusItem_ = AppContext::current().platform().statusBar->addItem(kStatusItemAutosaveName);
+    statusItem_->setLength(width);
+
+    QWidget* view = new PlaceholderPillView(service_.get());
+    hosting_ = view;
+    hosting_->setGeometry(0, 0, pixels(width), StatusBar::kThickness);
+    hosting_->setAutoFillBackground(false);
+    statusItem_->setView(hosting_);
+
+    bindPillVisibilityToStatusItem();
+    setupGlobalShortcuts();
+    WidgetManager::shared().setService(service_.get());
+    WidgetManager::shared().restoreIfNeeded();
+    OnboardingWindowController::showIfNeeded();
+}
+
+void AppDelegate::bindPillVisibilityToStatusItem()
+{
+    // Announced before the switch is stored: the width is read a turn later.
+    observers_.push_back(connect(&PillVisibilityManager::shared(), &PillVisibilityManager::aboutToChange, this, [this] {
+        dispatchMain(this, [this] {
+            const double width = PillVisibilityManager::shared().preferredPillWidth();
+            if (!statusItem_)
+                return;
+            statusItem_->setLength(width);
+            if (hosting_) {
+                const QRect frame = hosting_->geometry();
+                hosting_->setGeometry(frame.x(), frame.y(), pixels(width), frame.height());
+            }
+        });
+    }));
+}
+
+void AppDelegate::setupGlobalShortcuts()
+{
+    // The global hot keys are not part of this build yet: nothing is registered.
+}
+
+std::unique_ptr<QMenu> AppDelegate::buildMenu()
+{
+    // The classic menu's content is not part of this build yet.
+    return std::make_unique<QMenu>();
+}
+
+void AppDelegate::presentRightClickMenu(QMouseEvent*)
+{
+    // The right-click menus are not part of this build yet.
+}
+
+void AppDelegate::togglePreview()
+{
+    // The preview panel is not part of this build yet.
+}
+
+void AppDelegate::spotifyQueueRefreshed() {}
+
+void AppDelegate::quitApp() { QCoreApplication::quit(); }
+
+void AppDelegate::hideApplication()
+{
+    // Like hiding an application: its windows go, its status item stays.
+    const QWidget* statusWindow = hosting_ ? hosting_->window() : nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window != statusWindow)
+            window->hide();
+}
+
+void AppDelegate::startAudioCapture()
+{
+    // Equal consecutive values apply once; the current value counts as the
+    // first one and arrives a turn after subscribing.
+    disconnect(playingObserver_);
+    auto last = std::make_shared<std::optional<bool>>();
+    auto deliver = [this, last](bool playing) {
+        if (*last == playing)
+            return;
+        *last = playing;
+        dispatchMain(this, [this] { applyPowerModeToAudioCapture(); });
+    };
+    playingObserver_ = connect(service_.get(), &NowPlayingService::isPlayingChanged, this, deliver);
+    deliver(service_->isPlaying());
+
+    applyPowerModeToAudioCapture();
+
+    // The power-mode manager re-reads the state on its own queued turn; made
+    // first, that turn comes before ours.
+    PowerModeManager::shared();
+    disconnect(powerStateObserver_);
+    if (PowerSource* source = AppContext::current().platform().powerSource.get())
+        powerStateObserver_ = connect(source, &PowerSource::lowPowerChanged, this, &AppDelegate::powerModeMaybeChanged);
+
+    // Restarts capture that stopped or failed while playback went on; idle
+    // while paused.
+    Scheduler& scheduler = AppContext::current().scheduler();
+    audioRetryTimer_ = ScheduledTask(&scheduler, scheduler.every(kAudioRetryInterval, this, [this] {
+        if (service_->isPlaying())
+            applyPowerModeToAudioCapture();
+    }));
+}
+
+void AppDelegate::applyPowerModeToAudioCapture()
+{
+    if (service_->isPlaying() && PowerModeManager::shared().audioCaptureAllowed())
+        AudioBridge::shared().start();
+    else
+        AudioBridge::shared().stop();
+}
+
+void AppDelegate::powerModeMaybeChanged()
+{
+    dispatchMain(this, [this] { applyPowerModeToAudioCapture(); });
+}

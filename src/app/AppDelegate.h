@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/Scheduler.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class AudioDeviceManager;
+class MainMenu;
+class NowPlayingService;
+class OrvellaMenuPanel;
+class OrvellaPreviewPanel;
+class QMenu;
+class QMouseEvent;
+class StatusItem;
+
+// The application's spine: owns the one now-playing service, builds the main
+// menu, puts the pill into the status bar and keeps the item as wide as the
+// pill's visible elements, and switches system-audio capture as playback and
+// the power mode change. One lives for the whole process; GUI thread only.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kStatusItemAutosaveName = QStringLiteral("OrvellaPlayer");
+    static constexpr double kAudioRetryInterval = 30.0;
+
+    AppDelegate();
+    ~AppDelegate() override;
+
+    // Called once, when the event loop has started.
+    void applicationDidFinishLaunching();
+
+    NowPlayingService& service() const { return *service_; }
+    AudioDeviceManager& audioManager() const { return *audioManager_; }
+    StatusItem* statusItem() const { return statusItem_; }
+    QWidget* hosting() const { return hosting_; }
+    MainMenu* mainMenu() const { return mainMenu_.get(); }
+
+    // Right-click menus and menu actions.
+    std::unique_ptr<QMenu> buildMenu();
+    void presentRightClickMenu(QMouseEvent* event);
+    void togglePreview();
+    void spotifyQueueRefreshed();
+    void quitApp();
+
+    // Capture gating: start capture while playing with a power mode that
+    // shows the visualizer, otherwise stop it. Decides afresh on every call.
+    void applyPowerModeToAudioCapture();
+    // The system's power state may have changed: re-apply on the next turn.
+    void powerModeMaybeChanged();
+
+private:
+    void buildMainMenu();
+    void setupApp();
+    void bindPillVisibilityToStatusItem();
+    void setupGlobalShortcuts();
+    void startAudioCapture();
+    void hideApplication();
+
+    StatusItem* statusItem_ = nullptr;
+    const std::unique_ptr<NowPlayingService> service_;
+    const std::unique_ptr<AudioDeviceManager> audioManager_;
+    QPointer<QWidget> hosting_;
+    std::vector<QMetaObject::Connection> observers_;
+    ScheduledTask audioRetryTimer_;
+    QMetaObject::Connection playingObserver_;
+    QMetaObject::Connection powerStateObserver_;
+    std::unique_ptr<OrvellaPreviewPanel> livePreviewPanel_;
+    std::unique_ptr<OrvellaMenuPanel> liveMenuPanel_;
+    std::unique_ptr<MainMenu> mainMenu_;
+};
