@@ -7,10 +7,7 @@
 #include "nowplaying/NowPlayingService.h"
 #include "pill/AnyShape.h"
 #include "pill/MarqueeText.h"
-#if __has_include("pill/PillVisibilityManager.h")
 #include "pill/PillVisibilityManager.h"
-#define ORVELLA_HAS_VISIBILITY 1
-#endif
 #include "pill/VisualizerView.h"
 #include "platform/AppContext.h"
 #include "platform/HapticFeedback.h"
@@ -176,13 +173,11 @@ MenuBarPlayerView::MenuBarPlayerView(NowPlayingService* service, QWidget* parent
     connect(&ThemeManager::shared(), &ThemeManager::tintChanged, this, [this] { readTint(true); });
     // After the meter's own handler: it decides first whether it is drawn.
     connect(&PowerModeManager::shared(), &PowerModeManager::changed, this, [this] { relayout(); });
-#ifdef ORVELLA_HAS_VISIBILITY
     PillVisibilityManager& visibility = PillVisibilityManager::shared();
     for (auto signal : {&PillVisibilityManager::showAlbumArtChanged, &PillVisibilityManager::showVisualizerChanged,
                         &PillVisibilityManager::showTitleChanged, &PillVisibilityManager::showPrevButtonChanged,
                         &PillVisibilityManager::showNextButtonChanged})
         connect(&visibility, signal, this, [this] { relayout(); });
-#endif
 
     // A fresh view shows its state as it is, not on its way there.
     readTrack(false);
@@ -199,28 +194,33 @@ NowPlayingService* MenuBarPlayerView::service() const { return service_; }
 
 QSize MenuBarPlayerView::sizeHint() const
 {
-#ifdef ORVELLA_HAS_VISIBILITY
     return QSize(int(std::lround(PillVisibilityManager::shared().preferredPillWidth())), 28);
-#else
-    return QSize(185, 28);
-#endif
+
 }
 
 MenuBarPlayerView::Elements MenuBarPlayerView::elements() const
 {
     Elements elements;
-#ifdef ORVELLA_HAS_VISIBILITY
     const PillVisibilityManager& visibility = PillVisibilityManager::shared();
     elements.albumArt = visibility.showAlbumArt();
     elements.visualizer = visibility.showVisualizer();
     elements.prevButton = visibility.showPrevButton();
     elements.nextButton = visibility.showNextButton();
     elements.title = visibility.showTitle();
-#endif
     return elements;
 }
 
-MenuBarPlayerView::Layout MenuBarPlayerView::currentLayout() const { return layout_; }
+MenuBarPlayerView::Layout MenuBarPlayerView::currentLayout()
+{
+    ensureLayout();
+    return layout_;
+}
+
+void MenuBarPlayerView::ensureLayout()
+{
+    if (size() != layoutSize_)
+        relayout();
+}
 
 bool MenuBarPlayerView::isAnimating() const
 {
@@ -234,13 +234,25 @@ bool MenuBarPlayerView::isAnimating() const
 
 // MARK: Published state
 
+void MenuBarPlayerView::setArtworkOverride(const std::optional<QImage>& artwork)
+{
+    artworkOverride_ = artwork;
+    readTrack(true);
+}
+
+void MenuBarPlayerView::clearArtworkOverride()
+{
+    artworkOverride_.reset();
+    readTrack(true);
+}
+
 void MenuBarPlayerView::readTrack(bool animated)
 {
     if (!service_)
         return;
     const QString title = service_->title();
     const QString artist = service_->artist();
-    const std::optional<QImage> artwork = usableArtwork(service_->artwork());
+    const std::optional<QImage> artwork = usableArtwork(artworkOverride_ ? *artworkOverride_ : service_->artwork());
     // A new track replaces the art; new artwork for the same track updates it.
     const QString identity = title + artist;
     const bool trackChanged = identity != artIdentity_;
@@ -310,6 +322,7 @@ void MenuBarPlayerView::resizeEvent(QResizeEvent*) { relayout(); }
 
 void MenuBarPlayerView::relayout()
 {
+    layoutSize_ = size();
     const Elements shown = elements();
     const double meterWidth = visualizer_->isDrawn() ? VisualizerView::kCanvasWidth : 0;
     layout_ = layoutFor(QSizeF(size()), shown, meterWidth);
@@ -359,6 +372,7 @@ void MenuBarPlayerView::leaveEvent(QEvent*)
 
 void MenuBarPlayerView::pointerMoved(QPointF position)
 {
+    ensureLayout();
     if (inside(layout_.row, position))
         hoverRow(position - layout_.row.topLeft());
     else
@@ -533,13 +547,13 @@ void MenuBarPlayerView::updateFill()
     expanded_.moveTo(expanded ? 1 : 0, kExpand);
     const double width = std::max(0.0, fraction * layout_.progressBar.width());
     knob_.moveTo(expanded && width > 3 ? 1 : 0, kExpand);
-    update();
 }
 
 // MARK: Drawing
 
 void MenuBarPlayerView::paintEvent(QPaintEvent*)
 {
+    ensureLayout();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

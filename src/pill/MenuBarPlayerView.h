@@ -64,7 +64,7 @@ public:
 
     NowPlayingService* service() const;
     Elements elements() const;
-    Layout currentLayout() const;
+    Layout currentLayout();
 
     // View-local interaction state.
     bool isHovering() const { return isHovering_; }
@@ -74,7 +74,17 @@ public:
     bool isSeeking() const { return isSeeking_; }
     double seekFraction() const { return seekFraction_; }
     // The reported frames of the shown hit targets, in row coordinates.
-    BtnFrames::Value btnFrames() const { return btnFrames_; }
+    BtnFrames::Value btnFrames()
+    {
+        ensureLayout();
+        return btnFrames_;
+    }
+
+    // Shows this artwork instead of the service's, for reviewing looks where
+    // no artwork lookup runs (the render tool, tests); cleared, the service's
+    // artwork shows again.
+    void setArtworkOverride(const std::optional<QImage>& artwork);
+    void clearArtworkOverride();
 
     MarqueeText* marquee() const { return marquee_; }
     VisualizerView* visualizer() const { return visualizer_; }
@@ -103,6 +113,8 @@ private:
     void readProgress();
     void readTint(bool animated);
     void relayout();
+    // A hidden widget gets no resize events; the layout follows the size anyway.
+    void ensureLayout();
 
     // Pointer.
     void pointerMoved(QPointF position);
@@ -133,6 +145,7 @@ private:
     double elapsed_ = 0;
     double duration_ = 0;
     std::optional<QColor> tint_;
+    std::optional<std::optional<QImage>> artworkOverride_;
 
     // View-local state.
     bool isSeeking_ = false;
@@ -161,6 +174,7 @@ private:
     AnimatedValue knob_;
 
     Layout layout_;
+    QSize layoutSize_;
     MarqueeText* marquee_ = nullptr;
     VisualizerView* visualizer_ = nullptr;
 };
