@@ -8,12 +8,28 @@
 #include "platform/MprisWorkspace.h"
 #include "platform/Platform.h"
 
+#include <QFileInfo>
+
 namespace MprisBridge {
+namespace {
+
+// Without an address or the user's bus socket, asking for the session bus
+// would have libdbus start one of its own through dbus-launch.
+bool sessionBusIsKnown()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo(runtime + QStringLiteral("/bus")).exists();
+}
+
+} // namespace
 
 void install(Platform& platform)
 {
     AppContext& context = AppContext::current();
-    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusConnection bus = sessionBusIsKnown() ? QDBusConnection::sessionBus()
+                                                    : QDBusConnection(QStringLiteral("orvella-no-session-bus"));
     if (!bus.isConnected()) {
         context.log().append(QStringLiteral("MPRIS"),
                              QStringLiteral("no session bus: no players, following system audio only"));

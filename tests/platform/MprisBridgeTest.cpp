@@ -12,19 +12,24 @@
 
 namespace {
 
-TEST(MprisBridgeTest, WithoutASessionBusThePlayerStandInsStayAndOneLineIsLogged)
+class MprisBridgeTest : public ::testing::TestWithParam<QByteArray> {};
+
+TEST_P(MprisBridgeTest, WithoutASessionBusThePlayerStandInsStayAndOneLineIsLogged)
 {
     TestContext test;
-    const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    // A bus address that leads nowhere (never an automatic launch).
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QDir::temp().filePath(QStringLiteral("orvella-no-bus")).toUtf8());
+    const QByteArray saved =
+        qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") ? qgetenv("DBUS_SESSION_BUS_ADDRESS") : QByteArray();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", GetParam());
     Platform platform;
     platform.workspace = std::make_unique<StandinWorkspace>();
     platform.scriptRunner = std::make_unique<StandinScriptRunner>();
     platform.distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();
 
     MprisBridge::install(platform);
-    qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
+    if (saved.isNull())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
 
     EXPECT_NE(dynamic_cast<StandinWorkspace*>(platform.workspace.get()), nullptr);
     EXPECT_NE(dynamic_cast<StandinScriptRunner*>(platform.scriptRunner.get()), nullptr);
@@ -35,5 +40,11 @@ TEST(MprisBridgeTest, WithoutASessionBusThePlayerStandInsStayAndOneLineIsLogged)
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_EQ(text.count(QStringLiteral("MPRIS: no session bus")), 1) << text.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    NoBus, MprisBridgeTest,
+    // An address that leads nowhere; no address at all (and no bus socket in
+    // the test's runtime folder), where nothing may be launched for us.
+    ::testing::Values("unix:path=" + QDir::temp().filePath(QStringLiteral("orvella-no-bus")).toUtf8(), QByteArray()));
 
 } // namespace
