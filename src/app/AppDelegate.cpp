@@ -1,7 +1,8 @@
 #include "app/AppDelegate.h"
 
 #include "app/MainMenu.h"
-#include "app/PlaceholderPillView.h"
+#include "app/StatusHostingView.h"
+#include "pill/MenuBarPlayerView.h"
 #include "audio/AudioBridge.h"
 #include "audio/PowerModeManager.h"
 #include "library/AnalyticsManager.h"
@@ -119,8 +120,17 @@ void AppDelegate::setupApp()
     statusItem_ = AppContext::current().platform().statusBar->addItem(kStatusItemAutosaveName);
     statusItem_->setLength(width);
 
-    QWidget* view = new PlaceholderPillView(service_.get());
-    hosting_ = view;
+    auto* hosting = new StatusHostingView(new MenuBarPlayerView(service_.get()));
+    hosting->setStatusItem(statusItem_);
+    QPointer<AppDelegate> weakSelf(this);
+    hosting->setRightClickHandler([weakSelf](QMouseEvent& event) {
+        if (weakSelf)
+            weakSelf->presentRightClickMenu(&event);
+    });
+    hosting->setContextMenuProvider([weakSelf]() -> std::unique_ptr<QMenu> {
+        return weakSelf ? weakSelf->buildMenu() : nullptr;
+    });
+    hosting_ = hosting;
     hosting_->setGeometry(0, 0, pixels(width), StatusBar::kThickness);
     hosting_->setAutoFillBackground(false);
     statusItem_->setView(hosting_);
