@@ -8,6 +8,7 @@
 #include "nowplaying/AudioSourceManager.h"
 #include "nowplaying/MediaKeys.h"
 #include "nowplaying/PlayerScripts.h"
+#include "online/SpotifyAPI.h"
 #include "platform/AppContext.h"
 #include "platform/Clipboard.h"
 #include "platform/DebugLog.h"
@@ -248,7 +249,7 @@ void NowPlayingService::setActivePlayer(Player value)
     activePlayer_ = value;
     Q_EMIT activePlayerChanged(value);
     if (value == Player::spotify && old != Player::spotify)
-        requestSpotifyQueueRefresh();
+        SpotifyAPI::shared().refreshQueueAsync();
 }
 
 // MARK: Clock
@@ -884,7 +885,7 @@ QList<NowPlayingService::UpNextTrack> NowPlayingService::upNextTracks(int limit)
 {
     const Player target = commandTarget();
     if (target == Player::spotify)
-        return cachedSpotifyQueue();
+        return SpotifyAPI::shared().cachedQueue();
     if (target != Player::appleMusic)
         return {};
     const std::optional<QString> answer = runScript(PlayerScripts::musicUpNext(limit));
@@ -951,8 +952,3 @@ void NowPlayingService::openInApp()
 // moments.
 void NowPlayingService::fetchAppleMusicArtwork() {}
 void NowPlayingService::fetchSpotifyArtwork(const QString&) {}
-
-// MARK: Streaming queue
-
-void NowPlayingService::requestSpotifyQueueRefresh() {}
-QList<NowPlayingService::UpNextTrack> NowPlayingService::cachedSpotifyQueue() { return {}; }

@@ -156,10 +156,6 @@ private:
     void fetchAppleMusicArtwork();
     void fetchSpotifyArtwork(const QString& address);
 
-    // The streaming service's "Up Next" queue.
-    void requestSpotifyQueueRefresh();
-    QList<UpNextTrack> cachedSpotifyQueue();
-
     QString title_ = QStringLiteral("Not Playing");
     QString artist_;
     QString album_;

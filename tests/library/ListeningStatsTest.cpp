@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 
@@ -91,6 +93,8 @@ struct StreakCase {
     int streak;
 };
 
+void PrintTo(const StreakCase& c, std::ostream* os) { for (int d : c.days) *os << d << " "; }
+
 struct Streak : Stats, ::testing::WithParamInterface<StreakCase> {};
 
 TEST_P(Streak, CountsConsecutiveDaysEndingTodayOrYesterday)
@@ -111,6 +115,8 @@ struct FormatCase {
     double seconds;
     const char* text;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.seconds; }
 
 struct FormatTime : ::testing::TestWithParam<FormatCase> {};
 

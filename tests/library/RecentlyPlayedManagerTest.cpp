@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 
 namespace {
@@ -117,6 +119,8 @@ struct StoredCase {
     const char* json;
     int loaded; // -1: undecodable
 };
+
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.json; }
 
 struct StoredData : ::testing::TestWithParam<StoredCase> {};
 

@@ -1,9 +1,12 @@
 #include "ServiceFixture.h"
 
 #include "audio/PowerModeManager.h"
+#include "design/ThemeManager.h"
 #include "library/ListeningStats.h"
 
 #include <QSignalSpy>
+
+#include <ostream>
 
 namespace {
 
@@ -48,6 +51,8 @@ struct TickCase {
     int ticks;
     double expected;
 };
+
+void PrintTo(const TickCase& c, std::ostream* os) { *os << c.name; }
 
 struct Tick : ServiceFixture, ::testing::WithParamInterface<TickCase> {};
 
@@ -127,6 +132,36 @@ TEST_F(Model, TheClockEndsWithTheService)
     const int before = host.polls(App::music);
     test.advance(5.0);
     EXPECT_EQ(host.polls(App::music), before);
+}
+
+TEST_F(Model, TheQueueIsAskedForOncePerTurnToSpotify)
+{
+    host.play(App::spotify, track("S"), "paused");
+    start();
+    service->refresh(); // spotify -> spotify: no new request
+    newLog();
+    EXPECT_EQ(queueRequests, 1);
+    host.setRunning(App::spotify, false);
+    service->refresh();
+    host.setRunning(App::spotify, true);
+    service->refresh();
+    newLog();
+    EXPECT_EQ(queueRequests, 2);
+    host.post(App::music, {{"Player State", "Playing"}, {"Name", "M"}}); // Spotify paused: Music takes over
+    TestContext::flushMainQueue();
+    ASSERT_EQ(service->activePlayer(), Player::appleMusic);
+    newLog();
+    EXPECT_EQ(queueRequests, 2);
+}
+
+TEST_F(Model, ClearingTheArtworkReachesTheTheme)
+{
+    host.play(App::music, track("M"), "playing");
+    start();
+    ThemeManager::shared().updateArtwork(QImage(4, 4, QImage::Format_RGB32));
+    host.setRunning(App::music, false);
+    service->refresh();
+    EXPECT_FALSE(ThemeManager::shared().lastArtwork().has_value());
 }
 
 } // namespace

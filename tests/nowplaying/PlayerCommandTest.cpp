@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 
+#include <ostream>
+
 namespace {
 
 class RecordingClipboard final : public Clipboard {
@@ -49,6 +51,8 @@ struct TargetCase {
     const char* playPauseCommand; // what the host carried out, or "" for a media key / nothing
     std::optional<MediaKeys::Key> key;
 };
+
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
 
 const TargetCase kTargets[] = {
     {"the active player first", 3,
@@ -124,6 +128,8 @@ struct TransportCase {
     double refreshAfter;
 };
 
+void PrintTo(const TransportCase& c, std::ostream* os) { *os << c.name; }
+
 const TransportCase kTransport[] = {
     {"play/pause", [](NowPlayingService& s) { s.togglePlayPause(); }, "Music: playpause", 0.3},
     {"next", [](NowPlayingService& s) { s.nextTrack(); }, "Music: next track", 0.5},
@@ -168,6 +174,8 @@ struct SeekCase {
     const char* sent; // "" when nothing is sent
     double elapsed;
 };
+
+void PrintTo(const SeekCase& c, std::ostream* os) { *os << "seek " << c.target << " in " << c.duration; }
 
 struct Seeking : Commands, ::testing::WithParamInterface<SeekCase> {};
 
@@ -299,6 +307,8 @@ struct ReactionCase {
     bool disliked;
 };
 
+void PrintTo(const ReactionCase& c, std::ostream* os) { *os << (c.answer ? c.answer->toStdString() : std::string("no answer")); }
+
 struct Reaction : Commands, ::testing::WithParamInterface<ReactionCase> {};
 
 TEST_P(Reaction, ReadsBothHalvesTrimmed)
@@ -321,6 +331,8 @@ struct UpNextCase {
     const char* answer;
     QList<NowPlayingService::UpNextTrack> tracks;
 };
+
+void PrintTo(const UpNextCase& c, std::ostream* os) { *os << c.answer; }
 
 struct UpNext : Commands, ::testing::WithParamInterface<UpNextCase> {};
 
@@ -368,6 +380,8 @@ struct LinkCase {
     const char* artist;
     const char* link;
 };
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
 
 struct SongLink : Commands, ::testing::WithParamInterface<LinkCase> {};
 

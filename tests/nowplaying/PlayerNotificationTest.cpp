@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include <ostream>
+
 namespace {
 
 struct Notifications : ServiceFixture {
@@ -76,6 +78,8 @@ struct DurationCase {
     QVariant totalTime;    // the notification's value
     double expected;
 };
+
+void PrintTo(const DurationCase& c, std::ostream* os) { *os << c.poll << " then " << c.totalTime.metaType().name() << " " << c.totalTime.toString().toStdString(); }
 
 struct DurationTolerance : Notifications, ::testing::WithParamInterface<DurationCase> {};
 

@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 
+#include <ostream>
+
 namespace {
 
 struct Polling : ServiceFixture {
@@ -59,6 +61,8 @@ struct NumberCase {
     const char* field;
     double value;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << '"' << c.field << '"'; }
 
 struct NumberReading : Polling, ::testing::WithParamInterface<NumberCase> {};
 

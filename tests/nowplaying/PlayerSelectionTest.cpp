@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include <ostream>
+
 namespace {
 
 struct Selection : ServiceFixture {
@@ -29,6 +31,8 @@ struct SelectionCase {
     bool playing;
     QStringList log;
 };
+
+void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.name; }
 
 FakePlayerHost::Track song(const char* title) { return {title, "Band", "Album", 300, {}}; }
 

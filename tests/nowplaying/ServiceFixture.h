@@ -49,7 +49,7 @@ struct ServiceFixture : ::testing::Test {
     }
 
     // The debug-log messages written since the last call, without their stamps
-    // and without the capture's lines.
+    // and without the capture's and the queue client's lines.
     QStringList newLog()
     {
         test.context().log().drain();
@@ -60,9 +60,14 @@ struct ServiceFixture : ::testing::Test {
             for (qsizetype i = logLinesSeen_; i < lines.size(); ++i) {
                 const qsizetype end = lines[i].indexOf(QStringLiteral("] "));
                 const QString message = end >= 0 ? lines[i].mid(end + 2) : lines[i];
-                // The capture writes its own lines into the same file.
-                if (!message.startsWith(QStringLiteral("AudioCap: ")))
-                    messages.append(message);
+                // Other writers share the file.
+                if (message.startsWith(QStringLiteral("AudioCap: ")))
+                    continue;
+                if (message.startsWith(QStringLiteral("SpotifyAPI: "))) {
+                    ++queueRequests;
+                    continue;
+                }
+                messages.append(message);
             }
             logLinesSeen_ = lines.size();
         }
@@ -70,6 +75,10 @@ struct ServiceFixture : ::testing::Test {
     }
 
     void TearDown() override { service.reset(); }
+
+    // Queue requests seen by newLog() so far (each one logs while no account
+    // is connected).
+    int queueRequests = 0;
 
 private:
     qsizetype logLinesSeen_ = 0;

@@ -4,6 +4,8 @@
 
 #include <QSignalSpy>
 
+#include <ostream>
+
 namespace {
 
 struct SleepTimer : ServiceFixture {
@@ -69,6 +71,8 @@ struct RemainingCase {
     const char* position;
     const char* text;
 };
+
+void PrintTo(const RemainingCase& c, std::ostream* os) { *os << c.duration << " less " << c.position; }
 
 struct RemainingText : ServiceFixture, ::testing::WithParamInterface<RemainingCase> {};
 
