@@ -1,0 +1,140 @@
+#include "design/AnimatedValue.h"
+#include "design/AnimationDriver.h"
+#include "design/Crossfade.h"
+#include "design/SymbolReplaceTransition.h"
+#include "support/TestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(EaseCurves, EndsAndShapes)
+{
+    for (auto kind : {EaseCurve::Kind::linear, EaseCurve::Kind::easeIn, EaseCurve::Kind::easeOut,
+                      EaseCurve::Kind::easeInOut}) {
+        const EaseCurve curve{kind, 1};
+        EXPECT_NEAR(curve.progress(0), 0, 1e-6);
+        EXPECT_NEAR(curve.progress(1), 1, 1e-6);
+        EXPECT_NEAR(curve.progress(-1), 0, 1e-6);
+        EXPECT_NEAR(curve.progress(2), 1, 1e-6);
+    }
+    EXPECT_NEAR(EaseCurve::easeInOut(1).progress(0.5), 0.5, 1e-4);
+    EXPECT_GT(EaseCurve::easeOut(1).progress(0.25), 0.25);
+    EXPECT_LT(EaseCurve::easeIn(1).progress(0.25), 0.25);
+    EXPECT_NEAR(EaseCurve::linear(1).progress(0.3), 0.3, 1e-9);
+}
+
+TEST(Springs, ResponseAndDampingShapeTheMotion)
+{
+    // An underdamped spring overshoots a little and settles at its target.
+    const Motion soft(0, 1, 0, Spring{0.3, 0.7, 0});
+    double peak = 0;
+    for (double t = 0; t < 1; t += 0.005)
+        peak = std::max(peak, soft.value(t));
+    EXPECT_GT(peak, 1.01);
+    EXPECT_LT(peak, 1.1);
+    EXPECT_TRUE(soft.isFinished(1.0));
+    EXPECT_EQ(soft.value(1.0), 1);
+    // Near-critical damping barely overshoots; a longer response is slower.
+    const Motion firm(0, 1, 0, Spring{0.15, 0.85, 0});
+    const Motion slow(0, 1, 0, Spring{0.6, 0.85, 0});
+    EXPECT_GT(firm.value(0.1), slow.value(0.1));
+    for (double t = 0; t < 1; t += 0.005)
+        EXPECT_LT(firm.value(t), 1.01);
+}
+
+struct Animated : ::testing::Test {
+    TestContext test;
+};
+
+TEST_F(Animated, ValueMovesOnTheManualClockAndStopsTicking)
+{
+    int changes = 0;
+    AnimatedValue value(0, [&] { ++changes; });
+    value.animateTo(10, EaseCurve::linear(1.0));
+    EXPECT_TRUE(AnimationDriver::shared().isRunning());
+    EXPECT_EQ(value.value(), 0);
+    test.advance(0.5);
+    EXPECT_NEAR(value.value(), 5, 0.2);
+    test.advance(0.6);
+    EXPECT_EQ(value.value(), 10);
+    EXPECT_FALSE(value.isAnimating());
+    EXPECT_FALSE(AnimationDriver::shared().isRunning());
+    EXPECT_EQ(test.scheduler().pendingCount(), 0);
+    EXPECT_GT(changes, 20);
+}
+
+TEST_F(Animated, RetargetingStartsFromWhereItIs)
+{
+    AnimatedValue value(0);
+    value.animateTo(10, Spring{0.3, 0.7, 0});
+    test.advance(0.1);
+    const double midway = value.value();
+    value.animateTo(0, Spring{0.3, 0.7, 0});
+    EXPECT_EQ(value.value(), midway);
+    test.advance(0.02);
+    EXPECT_NEAR(value.value(), midway, 2.0);
+    test.advance(2);
+    EXPECT_EQ(value.value(), 0);
+}
+
+TEST_F(Animated, FinishAllEndsEveryRunningAnimationAtOnce)
+{
+    AnimatedValue a(0), b(5);
+    Crossfade<int> fade(1);
+    SymbolReplaceTransition symbol(QStringLiteral("play.fill"));
+    a.animateTo(1, EaseCurve::easeInOut(10));
+    b.animateTo(-5, Spring{2, 0.3, 0});
+    fade.replace(2, EaseCurve::easeInOut(0.3));
+    symbol.setSymbol(QStringLiteral("pause.fill"));
+    EXPECT_EQ(AnimationDriver::shared().runningAnimations(), 4);
+    AnimationDriver::shared().finishAll();
+    EXPECT_EQ(a.value(), 1);
+    EXPECT_EQ(b.value(), -5);
+    fade.settle();
+    EXPECT_FALSE(fade.outgoing().has_value());
+    EXPECT_EQ(fade.current(), 2);
+    EXPECT_EQ(symbol.progress(), 1.0);
+    EXPECT_FALSE(AnimationDriver::shared().isRunning());
+}
+
+TEST_F(Animated, DestroyedAnimationLeavesTheDriver)
+{
+    {
+        AnimatedValue value(0);
+        value.animateTo(1, EaseCurve::linear(1));
+        EXPECT_TRUE(AnimationDriver::shared().isRunning());
+    }
+    EXPECT_FALSE(AnimationDriver::shared().isRunning());
+    test.advance(1);
+}
+
+TEST_F(Animated, CrossfadeBlendsOutgoingAndIncoming)
+{
+    Crossfade<QString> fade(QStringLiteral("old"));
+    EXPECT_EQ(fade.incomingOpacity(), 1.0);
+    fade.replace(QStringLiteral("new"), EaseCurve::easeInOut(0.3));
+    EXPECT_EQ(*fade.outgoing(), QStringLiteral("old"));
+    EXPECT_EQ(fade.incomingOpacity(), 0.0);
+    test.advance(0.15);
+    EXPECT_NEAR(fade.incomingOpacity(), 0.5, 0.05);
+    EXPECT_NEAR(fade.outgoingOpacity() + fade.incomingOpacity(), 1.0, 1e-9);
+    test.advance(0.2);
+    fade.settle();
+    EXPECT_FALSE(fade.outgoing().has_value());
+    // In place: no fade at all.
+    fade.update(QStringLiteral("same track, new art"));
+    EXPECT_FALSE(fade.isAnimating());
+}
+
+TEST_F(Animated, SymbolReplacementOnlyForADifferentName)
+{
+    SymbolReplaceTransition symbol(QStringLiteral("play.fill"));
+    symbol.setSymbol(QStringLiteral("play.fill"));
+    EXPECT_FALSE(symbol.isAnimating());
+    symbol.setSymbol(QStringLiteral("pause.fill"));
+    EXPECT_TRUE(symbol.isAnimating());
+    EXPECT_EQ(*symbol.outgoing(), QStringLiteral("play.fill"));
+    test.advance(SymbolReplaceTransition::kDuration + 0.05);
+    EXPECT_FALSE(symbol.isAnimating());
+}
