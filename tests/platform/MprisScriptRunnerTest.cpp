@@ -8,6 +8,8 @@
 
 #include <QDBusObjectPath>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -260,6 +262,20 @@ TEST_F(MprisScriptRunnerTest, APlayerThatNeverAnswersIsNoAnswerAndIsNotAskedAgai
 
     TestContext::flushMainQueue();
     EXPECT_TRUE(poll(App::music));
+}
+
+TEST_F(MprisScriptRunnerTest, APlayerThatVanishesMidCallIsNoAnswer)
+{
+    play(App::spotify, kBlueHour, 0);
+    spotify_->setHung(true);
+    std::thread vanish([&] {
+        if (spotify_->waitForUnansweredCall(std::chrono::seconds(5)))
+            spotify_->vanish();
+    });
+    EXPECT_EQ(poll(App::spotify), std::nullopt);
+    vanish.join();
+    ASSERT_TRUE(waitFor([&] { return !players_->player(MprisRole::spotify); }));
+    EXPECT_EQ(poll(App::spotify), std::nullopt);
 }
 
 class MprisTrackListTest : public MprisScriptRunnerTest {

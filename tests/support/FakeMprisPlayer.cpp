@@ -143,8 +143,11 @@ bool FakeMprisPlayer::handle(const QDBusMessage& message, const QDBusConnection&
     QDBusMessage reply;
     {
         std::lock_guard lock(mutex_);
-        if (hung_)
+        if (hung_) {
+            ++unanswered_;
+            unansweredChanged_.notify_all();
             return true; // taken, never answered
+        }
         if (interface == kProperties) {
             const QString target = args.value(0).toString();
             const QVariantMap properties = propertiesLocked(target);
@@ -332,6 +335,18 @@ void FakeMprisPlayer::quit()
 {
     QDBusConnection(connectionName_).unregisterService(busName_);
     registered_ = false;
+}
+
+void FakeMprisPlayer::vanish()
+{
+    QDBusConnection::disconnectFromBus(connectionName_);
+    registered_ = false;
+}
+
+bool FakeMprisPlayer::waitForUnansweredCall(std::chrono::milliseconds deadline)
+{
+    std::unique_lock lock(mutex_);
+    return unansweredChanged_.wait_for(lock, deadline, [this] { return unanswered_ > 0; });
 }
 
 QStringList FakeMprisPlayer::calls() const

@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,6 +59,10 @@ public:
     void setHung(bool hung);
     // Gives up the bus name, as a quitting player does.
     void quit();
+    // Drops off the bus at once, unanswered calls and all. Safe from any thread.
+    void vanish();
+    // Waits until a call has been taken and left unanswered (while hung).
+    bool waitForUnansweredCall(std::chrono::milliseconds deadline);
 
     // Methods called on the player, with their arguments ("SetPosition /t/1 42000000").
     QStringList calls() const;
@@ -85,7 +92,7 @@ private:
     QString busName_;
     QString connectionName_;
     QString impostorName_;
-    bool registered_ = false;
+    std::atomic<bool> registered_{false};
     QThread thread_; // where the player answers, away from the GUI thread
     std::unique_ptr<Object> object_;
 
@@ -101,6 +108,8 @@ private:
     QVariantMap capabilities_;
     std::optional<QList<Track>> trackList_;
     bool hung_ = false;
+    int unanswered_ = 0;
+    std::condition_variable unansweredChanged_;
     QStringList calls_;
 };
 
