@@ -51,9 +51,11 @@ std::optional<BandAnalyzer::Result> BandAnalyzer::analyze(const float* frame, do
 
     kiss_fftr(plan_, frame_.data(), spectrum_.data());
     // The packed layout holds twice the plain transform; bin 0 mixes DC and Nyquist.
-    magnitudes_[0] = 2.0f * std::hypot(spectrum_[0].r, spectrum_[kBinCount].r);
+    // Samples are limited to ±1, so the squares cannot overflow.
+    auto magnitude = [](float re, float im) { return 2.0f * std::sqrt(re * re + im * im); };
+    magnitudes_[0] = magnitude(spectrum_[0].r, spectrum_[kBinCount].r);
     for (int k = 1; k < kBinCount; ++k)
-        magnitudes_[std::size_t(k)] = 2.0f * std::hypot(spectrum_[std::size_t(k)].r, spectrum_[std::size_t(k)].i);
+        magnitudes_[std::size_t(k)] = magnitude(spectrum_[std::size_t(k)].r, spectrum_[std::size_t(k)].i);
 
     for (int b = 0; b < kBandCount; ++b) {
         const auto [lo, hi] = binRange(b, sampleRate);

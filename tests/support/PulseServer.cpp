@@ -7,6 +7,31 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// The socket file appears at bind(); the server answers only once it listens.
+bool accepts(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (name.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
 
 PulseServer::PulseServer(Options options)
     : options_(options)
@@ -72,9 +97,9 @@ bool PulseServer::start()
         process_.reset();
         return false;
     }
-    const bool up = waitFor([this] { return QFile::exists(socketPath()) || !process_->isRunning(); },
+    const bool up = waitFor([this] { return accepts(socketPath()) || !process_->isRunning(); },
                             std::chrono::seconds(15));
-    if (!up || !QFile::exists(socketPath())) {
+    if (!up || !accepts(socketPath())) {
         QFile log(dir_.path() + QStringLiteral("/server.log"));
         log.open(QIODevice::ReadOnly);
         failure_ = QStringLiteral("pulseaudio did not open its socket: ") + QString::fromUtf8(log.readAll().right(600));
