@@ -1,6 +1,7 @@
 #include "PillFixture.h"
 
 #include "pill/MarqueeText.h"
+#include "pill/PillVisibilityManager.h"
 #include "pill/VisualizerView.h"
 #include "platform/NotificationCenter.h"
 #include "support/FakeWorkspace.h"
@@ -512,4 +513,52 @@ TEST_F(PillFixture, IdlePillSchedulesNoRepaintAndRunsNoTimer)
     EXPECT_FALSE(view->isAnimating());
     EXPECT_FALSE(view->visualizer()->isAnimating());
     view->hide();
+}
+
+// MARK: Visibility switches
+
+TEST_F(PillFixture, SwitchesRemoveElementsAndTheirTargets)
+{
+    playSpotify(QStringLiteral("Song"), QStringLiteral("Band"));
+    start();
+    enter(QPointF(5, 13));
+    moveTo(QPointF(56, 13));
+    ASSERT_EQ(view->hoveredButton(), QStringLiteral("prev"));
+
+    PillVisibilityManager& visibility = PillVisibilityManager::shared();
+    visibility.setShowPrevButton(false);
+    // Hidden under the pointer: the target goes with it.
+    EXPECT_FALSE(view->hoveredButton().has_value());
+    EXPECT_FALSE(view->btnFrames().contains(QStringLiteral("prev")));
+    view->resize(int(visibility.preferredPillWidth()), 28);
+    EXPECT_EQ(view->currentLayout().play.x(), 45);
+    for (double x = 30; x < 120; x += 2) {
+        moveTo(QPointF(x, 13));
+        EXPECT_NE(view->hoveredButton(), QStringLiteral("prev"));
+    }
+    click(QPointF(56, 13));
+    EXPECT_EQ(host.commands, QStringList({QStringLiteral("Spotify: playpause")}));
+
+    visibility.setShowTitle(false);
+    visibility.setShowVisualizer(false);
+    visibility.setShowAlbumArt(false);
+    visibility.setShowNextButton(false);
+    view->resize(int(visibility.preferredPillWidth()), 28);
+    EXPECT_EQ(view->width(), 40);
+    EXPECT_EQ(view->btnFrames().keys(), QStringList({"play"}));
+    EXPECT_FALSE(view->marquee()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->visualizer()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->currentLayout().play, QRectF(9, 3, 22, 20));
+    EXPECT_EQ(view->sizeHint(), QSize(40, 28));
+}
+
+TEST_F(PillFixture, VisualizerSitsInItsSlot)
+{
+    start();
+    EXPECT_EQ(view->visualizer()->parentWidget(), view.get());
+    EXPECT_EQ(view->visualizer()->geometry(), QRect(27, 8, 14, 11));
+    // Still bars while nothing plays: four short bars on the slot's floor.
+    const QImage image = render();
+    EXPECT_GT(ImageProbe::at(image, QPointF(28, 18)).red(), 150);
+    EXPECT_LT(ImageProbe::at(image, QPointF(28, 14)).red(), 60);
 }
