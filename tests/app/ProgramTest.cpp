@@ -1,4 +1,6 @@
-#include "app/PlaceholderPillView.h"
+#include "nowplaying/NowPlayingService.h"
+#include "pill/MenuBarPlayerView.h"
+#include "platform/DebugLog.h"
 #include "platform/StatusBar.h"
 #include "platform/UserDefaults.h"
 #include "windows/OnboardingWindowController.h"
@@ -6,9 +8,13 @@
 #include "support/ImageProbe.h"
 #include "support/ProgramUnderTest.h"
 #include "support/ServerRequirement.h"
+#include "support/TestContext.h"
 #include "support/WaitFor.h"
 #include "support/X11Probe.h"
 #include "support/XvfbServer.h"
+
+#include <QFile>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +42,7 @@ TEST_F(RunningProgram, DocksAtTheTopRightShowsThePillAndEndsCleanlyOnSignal)
 {
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+        QFile::remove(DebugLog::defaultPath()); // each run's log on its own
         ProgramUnderTest program(xvfb.display(), bus.address());
         X11Probe probe(xvfb.display());
         ASSERT_TRUE(probe.isOpen());
@@ -54,19 +61,26 @@ TEST_F(RunningProgram, DocksAtTheTopRightShowsThePillAndEndsCleanlyOnSignal)
         EXPECT_EQ(strut[8], window->geometry.left());
         EXPECT_EQ(strut[9], window->geometry.right());
 
-        PlaceholderPillView expected;
+        // Read before this test writes to the same files below.
+        EXPECT_TRUE(waitFor([&] {
+            return program.debugLog().contains(QStringLiteral("refresh: srcs=3 am=false sp=false active=none stuck=false"));
+        })) << program.debugLog().toStdString();
+
+        // The same pill, idle, drawn here with the program's defaults.
+        TestContext test;
+        NowPlayingService idle;
+        MenuBarPlayerView expected(&idle);
         expected.resize(window->geometry.size());
-        const QImage offscreen = ImageProbe::render(expected, 1.0);
+        // Without a compositor the see-through window shows over black.
+        QImage offscreen(window->geometry.size(), QImage::Format_RGB32);
+        offscreen.fill(Qt::black);
+        QPainter(&offscreen).drawImage(0, 0, ImageProbe::render(expected, 1.0));
         QImage grabbed;
         // The first frame may still be on its way.
         EXPECT_TRUE(waitFor([&] {
             grabbed = probe.grab(window->id);
             return ImageProbe::meanDifference(grabbed, offscreen) < 4.0;
         })) << "mean difference " << ImageProbe::meanDifference(grabbed, offscreen);
-
-        EXPECT_TRUE(waitFor([&] {
-            return program.debugLog().contains(QStringLiteral("refresh: srcs=3 am=false sp=false active=none stuck=false"));
-        })) << program.debugLog().toStdString();
 
         program.process().signal(sig);
         const auto status = program.process().waitForExit(std::chrono::seconds(10));
