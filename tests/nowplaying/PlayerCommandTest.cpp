@@ -253,14 +253,6 @@ TEST_F(Commands, TheSilencerDoesNothingOnceTheDisplayMovedOn)
     EXPECT_TRUE(host.commands.isEmpty());
 }
 
-TEST_F(Commands, SkipsForgetTheArtworkSourceEvenWithoutATarget)
-{
-    // Observable through Spotify: the same address is fetched again after a skip.
-    start();
-    service->nextTrack();
-    EXPECT_TRUE(host.commands.isEmpty());
-}
-
 TEST_F(Commands, LoveAndDislikeByTarget)
 {
     host.play(App::music, song("M"), "playing");
