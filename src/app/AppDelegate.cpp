@@ -128,7 +128,7 @@ void AppDelegate::setupApp()
             weakSelf->presentRightClickMenu(&event);
     });
     hosting->setContextMenuProvider([weakSelf]() -> std::unique_ptr<QMenu> {
-        return weakSelf ? weakSelf->buildMenu() : nullptr;
+        return weakSelf ? weakSelf->buildMenu() : std::make_unique<QMenu>();
     });
     hosting_ = hosting;
     hosting_->setGeometry(0, 0, pixels(width), StatusBar::kThickness);
