@@ -33,8 +33,8 @@ VisualizerView::VisualizerView(NowPlayingService* service, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(sizeHint());
-    connect(&audio_, &AudioBridge::bandsChanged, this, [this] { evaluate(); });
-    connect(&audio_, &AudioBridge::isLiveChanged, this, [this] { evaluate(); });
+    // The bridge publishes 30 times a second; its values are read at each
+    // frame, so they never force a redraw beyond the power mode's rate.
     connect(&powerMode_, &PowerModeManager::changed, this, [this] { evaluate(); });
     setService(service);
 }

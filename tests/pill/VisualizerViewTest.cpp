@@ -200,6 +200,25 @@ TEST_F(VisualizerViewTest, AtZeroFramesPerSecondOneStillFrameAndNoTimer)
     EXPECT_FALSE(view.isAnimating());
 }
 
+TEST_F(VisualizerViewTest, StillBarsStayStillWhileCaptureKeepsPublishing)
+{
+    setRate(0);
+    AudioBridge& bridge = AudioBridge::shared();
+    VisualizerView view;
+    view.setPlaying(true);
+    const QDateTime evaluated = view.frameDate();
+    const Heights still = view.barHeights();
+    bridge.setEnabled(true);
+    for (int i = 0; i < 30; ++i) {
+        test.advance(AudioCaptureService::kStepInterval);
+        bridge.captureService().waitForSampler();
+        TestContext::flushMainQueue();
+    }
+    EXPECT_EQ(view.frameDate(), evaluated);
+    expectHeights(view.barHeights(), still, "static rate with capture running");
+    EXPECT_FALSE(view.isAnimating());
+}
+
 TEST_F(VisualizerViewTest, LiveBandsDriveTheBarsOnlyWhilePlayingAndLive)
 {
     const std::pair<float, double> levels[] = {
