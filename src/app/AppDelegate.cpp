@@ -2,7 +2,6 @@
 
 #include "app/MainMenu.h"
 #include "app/StatusHostingView.h"
-#include "pill/MenuBarPlayerView.h"
 #include "audio/AudioBridge.h"
 #include "audio/PowerModeManager.h"
 #include "library/AnalyticsManager.h"
@@ -13,6 +12,7 @@
 #include "panels/OrvellaMenuPanel.h"
 #include "panels/OrvellaPreviewPanel.h"
 #include "panels/WidgetManager.h"
+#include "pill/MenuBarPlayerView.h"
 #include "pill/PillVisibilityManager.h"
 #include "platform/AppContext.h"
 #include "platform/MainQueue.h"

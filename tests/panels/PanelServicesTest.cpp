@@ -1,0 +1,115 @@
+#include "panels/MenuStyleManager.h"
+#include "panels/OrvellaMenuPanel.h"
+#include "panels/OrvellaPreviewPanel.h"
+#include "panels/WidgetManager.h"
+#include "platform/UserDefaults.h"
+#include "support/TestContext.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct PanelServices : ::testing::Test {
+    TestContext test;
+    UserDefaults& defaults() { return test.context().defaults(); }
+};
+
+TEST(OrvellaMenuStyles, RawValuesRoundTripAndOtherTextsGiveNone)
+{
+    for (OrvellaMenuStyle style : {OrvellaMenuStyle::liquidGlass, OrvellaMenuStyle::classic})
+        EXPECT_EQ(OrvellaMenuStyles::fromRawValue(OrvellaMenuStyles::rawValue(style)), style);
+    EXPECT_EQ(OrvellaMenuStyles::rawValue(OrvellaMenuStyle::liquidGlass), QStringLiteral("liquidGlass"));
+    EXPECT_EQ(OrvellaMenuStyles::displayName(OrvellaMenuStyle::liquidGlass), QStringLiteral("Liquid Glass"));
+    EXPECT_EQ(OrvellaMenuStyles::displayName(OrvellaMenuStyle::classic), QStringLiteral("Classic"));
+    for (const char* other : {"", "LiquidGlass", "glass", "classic "})
+        EXPECT_EQ(OrvellaMenuStyles::fromRawValue(QString::fromLatin1(other)), std::nullopt) << other;
+}
+
+TEST_F(PanelServices, OnlyTheGlassTextSelectsTheGlassStyle)
+{
+    struct Case {
+        std::optional<QString> stored;
+        OrvellaMenuStyle expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, OrvellaMenuStyle::classic},
+        {QStringLiteral("liquidGlass"), OrvellaMenuStyle::liquidGlass},
+        {QStringLiteral("classic"), OrvellaMenuStyle::classic},
+        {QStringLiteral("glass"), OrvellaMenuStyle::classic},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.value_or(QStringLiteral("<none>")).toStdString());
+        if (c.stored)
+            defaults().setString(MenuStyleManager::kStyleKey, *c.stored);
+        else
+            defaults().remove(MenuStyleManager::kStyleKey);
+        EXPECT_EQ(MenuStyleManager().style(), c.expected);
+    }
+}
+
+TEST_F(PanelServices, SetStyleStoresOnlyAChange)
+{
+    MenuStyleManager& manager = MenuStyleManager::shared();
+    QSignalSpy changes(&manager, &MenuStyleManager::styleChanged);
+    manager.setStyle(OrvellaMenuStyle::classic);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_FALSE(defaults().contains(MenuStyleManager::kStyleKey));
+    manager.setStyle(OrvellaMenuStyle::liquidGlass);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(defaults().string(MenuStyleManager::kStyleKey), QStringLiteral("liquidGlass"));
+}
+
+TEST_F(PanelServices, TheWidgetSwitchIsStoredAndTheServiceHeldWeakly)
+{
+    WidgetManager& widget = WidgetManager::shared();
+    EXPECT_FALSE(widget.isEnabled());
+    widget.setEnabled(true);
+    EXPECT_EQ(defaults().boolValue(WidgetManager::kEnabledKey), true);
+
+    auto service = std::make_unique<NowPlayingService>();
+    widget.setService(service.get());
+    EXPECT_EQ(widget.service(), service.get());
+    service.reset();
+    EXPECT_EQ(widget.service(), nullptr);
+    widget.restoreIfNeeded(); // without a service: nothing, and no crash
+}
+
+template <typename Panel>
+void expectOnCloseRunsOnce(Panel& panel)
+{
+    int closed = 0;
+    panel.onClose = [&] { ++closed; };
+    panel.present();
+    panel.close();
+    panel.close();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(panel.onClose);
+}
+
+TEST_F(PanelServices, ClosingAPanelCallsOnCloseOnceAndClearsIt)
+{
+    OrvellaMenuPanel menu([] { return std::vector<OrvellaMenuItem>{}; }, QRect(0, 0, 185, 28));
+    expectOnCloseRunsOnce(menu);
+    NowPlayingService service;
+    OrvellaPreviewPanel preview(&service, QRect(0, 0, 185, 28));
+    expectOnCloseRunsOnce(preview);
+}
+
+TEST_F(PanelServices, TheOwnerMayReleaseThePanelFromOnClose)
+{
+    auto panel = std::make_unique<OrvellaMenuPanel>([] { return std::vector<OrvellaMenuItem>{}; }, QRect());
+    bool closed = false;
+    panel->onClose = [&] {
+        closed = true;
+        panel.release()->deleteLater();
+    };
+    panel->close();
+    EXPECT_TRUE(closed);
+    TestContext::flushMainQueue();
+}
+
+} // namespace
