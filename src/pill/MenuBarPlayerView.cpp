@@ -621,7 +621,7 @@ void MenuBarPlayerView::drawArt(QPainter& painter, const QRectF& frame, const Ar
                                  if (content.image) {
                                      const qreal ratio = Painting::devicePixelRatio(p) * scale;
                                      const int pixels = std::max(1, int(std::ceil(frame.width() * ratio)));
-                                     QImage square = squareCrop(*content.image, pixels);
+                                     const QImage& square = scaledArt(*content.image, pixels);
                                      QBrush brush(square);
                                      brush.setTransform(QTransform::fromTranslate(frame.left(), frame.top())
                                                             .scale(frame.width() / pixels, frame.height() / pixels));
@@ -636,6 +636,17 @@ void MenuBarPlayerView::drawArt(QPainter& painter, const QRectF& frame, const Ar
                                      frame, 0.5, white(mixValues(0.1, 0.35, hovered)));
                              });
     painter.restore();
+}
+
+const QImage& MenuBarPlayerView::scaledArt(const QImage& source, int pixels) const
+{
+    for (const ScaledArt& entry : scaled_)
+        if (entry.key == source.cacheKey() && entry.pixels == pixels && !entry.image.isNull())
+            return entry.image;
+    // Replace the older of the two.
+    scaled_[1] = std::move(scaled_[0]);
+    scaled_[0] = ScaledArt{source.cacheKey(), pixels, squareCrop(source, pixels)};
+    return scaled_[0].image;
 }
 
 void MenuBarPlayerView::drawButton(QPainter& painter, const QString& key, const QRectF& frame)

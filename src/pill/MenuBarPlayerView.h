@@ -175,6 +175,16 @@ private:
 
     Layout layout_;
     QSize layoutSize_;
+
+    // The art cut and scaled for the screen, kept for the current and the
+    // outgoing artwork so a repaint does not scale the source again.
+    struct ScaledArt {
+        qint64 key = 0;
+        int pixels = 0;
+        QImage image;
+    };
+    const QImage& scaledArt(const QImage& source, int pixels) const;
+    mutable ScaledArt scaled_[2];
     MarqueeText* marquee_ = nullptr;
     VisualizerView* visualizer_ = nullptr;
 };
