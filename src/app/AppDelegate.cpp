@@ -84,7 +84,7 @@ void AppDelegate::buildMainMenu()
     application->addSeparator();
     QAction* quit = application->addAction(QStringLiteral("Quit Orvella"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(quit, &QAction::triggered, this, [] { QCoreApplication::quit(); });
+    connect(quit, &QAction::triggered, this, [this] { quitApp(); });
 
     QMenu* edit = menu->addMenu(QStringLiteral("Edit"));
     struct EditItem {
