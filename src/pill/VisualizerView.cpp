@@ -64,10 +64,12 @@ void VisualizerView::setPlaying(bool playing)
     if (playing == playing_)
         return;
     playing_ = playing;
-    if (playing)
+    if (playing) {
         stoppedAt_.reset();
-    else
+    } else {
         stoppedAt_ = AppContext::current().clock().wallNow();
+        stoppedAtMonotonic_ = AppContext::current().clock().now();
+    }
     evaluate();
 }
 
@@ -77,7 +79,8 @@ bool VisualizerView::needsAnimation() const
         return true;
     if (!stoppedAt_)
         return false;
-    return secondsBetween(*stoppedAt_, AppContext::current().clock().wallNow()) < kSettleWindow;
+    // Measured on the monotonic clock: a wall-clock jump must not keep the timer alive.
+    return AppContext::current().clock().now() - stoppedAtMonotonic_ < kSettleWindow;
 }
 
 void VisualizerView::evaluate()

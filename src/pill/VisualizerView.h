@@ -84,6 +84,7 @@ private:
     QMetaObject::Connection serviceConnection_;
     bool playing_ = false;
     std::optional<QDateTime> stoppedAt_;
+    double stoppedAtMonotonic_ = 0;
     bool drawn_ = true;
     ScheduledTask frameTask_;
     double frameInterval_ = 0;

@@ -166,6 +166,16 @@ TEST_F(VisualizerViewTest, BarsSettleOneAfterAnotherAfterAStop)
     expectHeights(view.barHeights(), synthetic(now()), "resumed");
 }
 
+TEST_F(VisualizerViewTest, AWallClockJumpDoesNotKeepTheSettlingTimerAlive)
+{
+    VisualizerView view;
+    view.setPlaying(true);
+    view.setPlaying(false);
+    test.clock().setWall(now().addSecs(-3600));
+    test.advance(1.4);
+    EXPECT_FALSE(view.isAnimating());
+}
+
 TEST_F(VisualizerViewTest, RepeatedAnnouncementsOfTheSameStateDoNotMoveTheStop)
 {
     VisualizerView view;
