@@ -1,6 +1,7 @@
 #include "design/Painting.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -115,7 +116,11 @@ QColor black(double opacity) { return QColor::fromRgbF(0, 0, 0, float(std::clamp
 
 qreal devicePixelRatio(const QPainter& painter)
 {
-    const QPaintDevice* device = painter.device();
+    // A widget rendered into an image paints through a redirection: the
+    // engine's device is where the pixels go.
+    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    if (!device)
+        device = painter.device();
     return device ? std::max<qreal>(1.0, device->devicePixelRatioF()) : 1.0;
 }
 
