@@ -136,6 +136,13 @@ std::unique_ptr<ChildProcess> PulseServer::play(const std::vector<float>& interl
                      QStringLiteral("--rate=%1").arg(options_.rate),
                      QStringLiteral("--channels=%1").arg(options_.channels),
                      path};
+    // The player never starts a server of its own.
+    const QString clientConfig = dir_.path() + QStringLiteral("/client.conf");
+    QFile config(clientConfig);
+    if (config.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        config.write("autospawn = no\n");
+    config.close();
+    run.environment = {{"PULSE_CLIENTCONFIG", QFile::encodeName(clientConfig)}};
     run.outputFile = QFile::encodeName(dir_.path()) + "/pacat.log";
     auto player = std::make_unique<ChildProcess>(run);
     return player->started() ? std::move(player) : nullptr;
