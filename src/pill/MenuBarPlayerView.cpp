@@ -5,6 +5,7 @@
 #include "design/SystemSymbol.h"
 #include "design/ThemeManager.h"
 #include "nowplaying/NowPlayingService.h"
+#include "panels/OrvellaPreviewPanel.h"
 #include "pill/AnyShape.h"
 #include "pill/MarqueeText.h"
 #include "pill/PillVisibilityManager.h"
@@ -473,7 +474,7 @@ void MenuBarPlayerView::longPressFired()
     holdFired_ = true;
     if (HapticFeedback* haptics = AppContext::current().platform().haptics.get())
         haptics->performLevelChange();
-    AppContext::current().notifications().post(kTogglePreviewNotification);
+    AppContext::current().notifications().post(NotificationName::orvellaTogglePreview);
 }
 
 void MenuBarPlayerView::tap()

@@ -27,7 +27,6 @@ class VisualizerView;
 class MenuBarPlayerView : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString kTogglePreviewNotification = QStringLiteral("orvellaTogglePreview");
     static constexpr double kLongPressSeconds = 0.4;
     static constexpr double kLongPressMaxDistance = 10;
     static constexpr double kHitSlop = 4;

@@ -1,5 +1,6 @@
 #include "PillFixture.h"
 
+#include "panels/OrvellaPreviewPanel.h"
 #include "pill/MarqueeText.h"
 #include "pill/PillVisibilityManager.h"
 #include "pill/VisualizerView.h"
@@ -330,7 +331,7 @@ TEST_F(PillFixture, LongPressOffTheTargetsTogglesThePreviewAndSwallowsItsClick)
     playSpotify(QStringLiteral("Song"), QStringLiteral("Band"));
     start();
     int posted = 0;
-    AppContext::current().notifications().addObserver(MenuBarPlayerView::kTogglePreviewNotification, view.get(),
+    AppContext::current().notifications().addObserver(NotificationName::orvellaTogglePreview, view.get(),
                                                       [&](const QVariantMap&) { ++posted; });
     enter(QPointF(150, 13));
     moveTo(QPointF(150, 13));
@@ -356,7 +357,7 @@ TEST_F(PillFixture, LongPressOnAButtonIsAPlainClickAndAMovedPressIsNoLongPress)
     playSpotify(QStringLiteral("Song"), QStringLiteral("Band"));
     start();
     int posted = 0;
-    AppContext::current().notifications().addObserver(MenuBarPlayerView::kTogglePreviewNotification, view.get(),
+    AppContext::current().notifications().addObserver(NotificationName::orvellaTogglePreview, view.get(),
                                                       [&](const QVariantMap&) { ++posted; });
     enter(QPointF(104, 13));
     moveTo(QPointF(104, 13));
