@@ -5,6 +5,7 @@
 #include "design/ThemeManager.h"
 #include "library/ListeningStats.h"
 #include "library/RecentlyPlayedManager.h"
+#include "nowplaying/ArtworkLookup.h"
 #include "nowplaying/AudioSourceManager.h"
 #include "nowplaying/MediaKeys.h"
 #include "nowplaying/PlayerScripts.h"
@@ -121,6 +122,7 @@ bool isRunning(const QString& bundleId) { return workspace().isRunning(bundleId)
 struct NowPlayingService::Impl {
     QString lastTrackKey;
     QString currentArtworkSource;
+    ArtworkLookup artworkLookup;
     int systemAudioSilenceTicks = 0;
     int systemAudioActivityTicks = 0;
     bool systemAudioUserPaused = false;
@@ -948,7 +950,34 @@ void NowPlayingService::openInApp()
 
 // MARK: Artwork
 
-// The artwork lookup is not built yet; the callers already ask at the right
-// moments.
-void NowPlayingService::fetchAppleMusicArtwork() {}
-void NowPlayingService::fetchSpotifyArtwork(const QString&) {}
+void NowPlayingService::fetchAppleMusicArtwork()
+{
+    const QString title = title_;
+    const QString artist = artist_;
+    const QString album = album_;
+    if (title.isEmpty() || title == kNotPlaying)
+        return;
+    const QString key = ArtworkLookup::musicSourceKey(title, artist, album);
+    if (key == d->currentArtworkSource)
+        return;
+    d->artworkLookup.fetchMusic(key, title, artist, album, [this, title, artist, key](const QImage& image) {
+        // A change of album alone keeps the picture.
+        if (title_ != title || artist_ != artist)
+            return;
+        setArtwork(image);
+        d->currentArtworkSource = key;
+    });
+}
+
+void NowPlayingService::fetchSpotifyArtwork(const QString& address)
+{
+    d->artworkLookup.fetchImage(address, [this, address](const QImage& image) {
+        // Spotify's picture would otherwise cover another player's track.
+        if (activePlayer_ != Player::spotify)
+            return;
+        setArtwork(image);
+        d->currentArtworkSource = address;
+    });
+}
+
+void NowPlayingService::waitForArtwork() { d->artworkLookup.waitUntilIdle(); }

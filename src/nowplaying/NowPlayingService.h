@@ -104,6 +104,9 @@ public:
     void handleMusicNotification(const QVariantMap& userInfo);
     void handleSpotifyNotification(const QVariantMap& userInfo);
 
+    // For tests: blocks until no artwork search or download is under way.
+    void waitForArtwork();
+
 Q_SIGNALS:
     // Every assignment, also of an equal value.
     void titleChanged(const QString& title);
