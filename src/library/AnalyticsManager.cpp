@@ -3,6 +3,38 @@
 #include "platform/AppContext.h"
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSysInfo>
+#include <QUrl>
+#include <QUuid>
+
+namespace {
+
+// The leading decimal digits of the system's version ("12" of Debian 12.5).
+QString osMajorVersion()
+{
+    const QString version = QSysInfo::productVersion();
+    qsizetype digits = 0;
+    while (digits < version.size() && version[digits].isDigit() && version[digits].unicode() < 128)
+        ++digits;
+    bool ok = false;
+    const qint64 major = version.left(digits).toLongLong(&ok);
+    return QString::number(ok ? major : 0);
+}
+
+QString bundleVersion()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral("0.0.0") : version;
+}
+
+} // namespace
+
 AnalyticsManager& AnalyticsManager::shared() { return AppContext::current().shared<AnalyticsManager>(); }
 
 AnalyticsManager::AnalyticsManager() = default;
@@ -19,5 +51,49 @@ void AnalyticsManager::setOptedOut(bool optedOut)
 
 void AnalyticsManager::pingIfNeeded()
 {
-    // No usage-ping endpoint is configured in this build: nothing is sent.
+    if (isOptedOut())
+        return;
+    UserDefaults& defaults = AppContext::current().defaults();
+    const double lastPing = defaults.doubleValue(kLastPingKey).value_or(0);
+    const double now = double(AppContext::current().clock().wallNow().toMSecsSinceEpoch()) / 1000.0;
+    if (now - lastPing < kPingIntervalSeconds)
+        return;
+    // Stored first, so a ping that fails is not retried before the next day.
+    defaults.setDouble(kLastPingKey, now);
+    sendPing();
+}
+
+QString AnalyticsManager::installId()
+{
+    UserDefaults& defaults = AppContext::current().defaults();
+    const QString stored = defaults.string(kInstallIdKey).value_or(QString());
+    if (!stored.isEmpty())
+        return stored;
+    const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    defaults.setString(kInstallIdKey, made);
+    return made;
+}
+
+void AnalyticsManager::sendPing()
+{
+    const QUrl endpoint(AppContext::current().defaults().string(kEndpointKey).value_or(QString()), QUrl::StrictMode);
+    const QString scheme = endpoint.scheme();
+    if (!endpoint.isValid() || endpoint.host().isEmpty() ||
+        (scheme != QStringLiteral("https") && scheme != QStringLiteral("http")))
+        return;
+
+    const QJsonObject body{
+        {QStringLiteral("installId"), installId()},
+        {QStringLiteral("app"), QStringLiteral("orvella")},
+        {QStringLiteral("version"), bundleVersion()},
+        {QStringLiteral("osMajor"), osMajorVersion()},
+    };
+    QNetworkRequest request(endpoint);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setTransferTimeout(kPingTimeoutMs);
+    if (!network_)
+        network_ = std::make_unique<QNetworkAccessManager>();
+    QNetworkReply* reply = network_->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    // The reply is not looked at.
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }

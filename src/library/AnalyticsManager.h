@@ -3,6 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class QNetworkAccessManager;
+
 // The anonymous daily usage ping and the user's opt-out. GUI thread only.
 class AnalyticsManager : public QObject {
     Q_OBJECT
@@ -10,6 +14,10 @@ public:
     static inline const QString kInstallIdKey = QStringLiteral("com.quillfen.orvella.analytics.installId");
     static inline const QString kLastPingKey = QStringLiteral("com.quillfen.orvella.analytics.lastPing");
     static inline const QString kOptOutKey = QStringLiteral("com.quillfen.orvella.analytics.optOut");
+    // The usage-ping endpoint (path "/ping"); without one nothing is sent.
+    static inline const QString kEndpointKey = QStringLiteral("com.quillfen.orvella.analytics.endpoint");
+    static constexpr double kPingIntervalSeconds = 86400;
+    static constexpr int kPingTimeoutMs = 10000;
 
     static AnalyticsManager& shared();
     AnalyticsManager();
@@ -21,4 +29,10 @@ public:
 
     // Sends the ping when one is due; returns at once.
     void pingIfNeeded();
+
+private:
+    QString installId();
+    void sendPing();
+
+    std::unique_ptr<QNetworkAccessManager> network_;
 };
