@@ -66,6 +66,30 @@ QPainterPath basePath(const QString& name)
         flag.closeSubpath();
         return path.united(flag);
     }
+    if (name == QLatin1String("waveform")) {
+        // Rounded bars, tall in the middle.
+        QPainterPath path;
+        const double heights[] = {0.22, 0.46, 0.78, 0.56, 0.90, 0.50, 0.30};
+        const double bar = 0.075;
+        const double step = 0.15;
+        for (int i = 0; i < 7; ++i) {
+            const double x = (i - 3) * step - bar / 2;
+            path.addRoundedRect(QRectF(x, -heights[i] / 2, bar, heights[i]), bar / 2, bar / 2);
+        }
+        return path;
+    }
+    if (name == QLatin1String("bolt.slash.fill")) {
+        QPainterPath bolt = polygon({{0.10, -0.46}, {-0.26, 0.06}, {-0.02, 0.06}, {-0.10, 0.46},
+                                     {0.26, -0.06}, {0.02, -0.06}});
+        // The slash cuts a gap through the bolt and lies across it.
+        QPainterPath gap;
+        gap.addRect(QRectF(-0.05, -0.62, 0.10, 1.24));
+        const QTransform tilt = QTransform().rotate(-45);
+        bolt = bolt.subtracted(tilt.map(gap));
+        QPainterPath slash;
+        slash.addRoundedRect(QRectF(-0.025, -0.50, 0.05, 1.0), 0.025, 0.025);
+        return bolt.united(tilt.map(slash));
+    }
     return {};
 }
 

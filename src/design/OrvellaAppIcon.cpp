@@ -1,0 +1,89 @@
+#include "design/OrvellaAppIcon.h"
+
+#include "design/OrvellaColor.h"
+#include "design/Painting.h"
+#include "design/SoftShadowEffect.h"
+#include "design/SystemSymbol.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kGlowScale = 1.15;
+constexpr double kGlowBlur = 28;
+
+QColor brandAt(double opacity)
+{
+    QColor color = OrvellaColor::brand();
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+} // namespace
+
+OrvellaAppIcon::OrvellaAppIcon(QWidget* parent)
+    : OrvellaAppIcon(kDefaultSize, parent)
+{
+}
+
+OrvellaAppIcon::OrvellaAppIcon(double size, QWidget* parent)
+    : QWidget(parent)
+    , size_(std::isfinite(size) && size > 0 ? size : kDefaultSize)
+    , effect_(new SoftShadowEffect(this))
+{
+    const int edge = int(std::lround(size_));
+    setFixedSize(edge, edge);
+    effect_->setShadow(Painting::black(0.45), 16, QPointF(0, 8));
+    // The glow: a blurred brand circle a little larger than the icon.
+    const double glowEdge = size_ * kGlowScale;
+    effect_->setUnderlay(
+        [glowEdge](QPainter& painter, const QRectF& source) {
+            const QRectF circle(source.center() - QPointF(glowEdge / 2, glowEdge / 2), QSizeF(glowEdge, glowEdge));
+            QImage layer = Painting::makeLayer(circle, Painting::devicePixelRatio(painter));
+            {
+                QPainter layerPainter(&layer);
+                layerPainter.setRenderHint(QPainter::Antialiasing);
+                layerPainter.translate(-circle.topLeft());
+                layerPainter.fillPath(Painting::circle(circle), Qt::black);
+            }
+            double margin = 0;
+            const QImage glow = Painting::shadowOf(layer, brandAt(0.18), kGlowBlur, &margin);
+            painter.drawImage(circle.topLeft() - QPointF(margin, margin), glow);
+        },
+        (glowEdge - size_) / 2 + kGlowBlur * 1.5);
+    setGraphicsEffect(effect_);
+}
+
+QSize OrvellaAppIcon::sizeHint() const
+{
+    const int edge = int(std::lround(size_));
+    return {edge, edge};
+}
+
+void OrvellaAppIcon::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF square(0, 0, size_, size_);
+    const QIcon icon = QGuiApplication::windowIcon();
+    if (!icon.isNull()) {
+        // Fitted into the square, keeping its aspect ratio.
+        const qreal ratio = Painting::devicePixelRatio(painter);
+        const QSize pixels(int(std::ceil(size_ * ratio)), int(std::ceil(size_ * ratio)));
+        const QPixmap image = icon.pixmap(pixels);
+        if (!image.isNull()) {
+            QSizeF fitted = QSizeF(image.size()).scaled(square.size(), Qt::KeepAspectRatio);
+            const QRectF target(square.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+            painter.drawPixmap(target, image, QRectF(image.rect()));
+            return;
+        }
+    }
+    painter.fillPath(Painting::continuousRoundedRect(square, size_ * 0.22), OrvellaColor::surface());
+    SystemSymbol::draw(painter, QStringLiteral("waveform"), square.center(), size_ * 0.55, QFont::DemiBold,
+                       OrvellaColor::brand());
+}
