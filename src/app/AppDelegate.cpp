@@ -6,6 +6,7 @@
 #include "audio/PowerModeManager.h"
 #include "library/AnalyticsManager.h"
 #include "library/AudioDeviceManager.h"
+#include "library/KeyboardShortcutManager.h"
 #include "library/UpdaterManager.h"
 #include "nowplaying/NowPlayingService.h"
 #include "online/SpotifyAPI.h"
@@ -161,7 +162,70 @@ void AppDelegate::bindPillVisibilityToStatusItem()
 
 void AppDelegate::setupGlobalShortcuts()
 {
-    // The global hot keys are not part of this build yet: nothing is registered.
+    GlobalHotKeys* hotKeys = AppContext::current().platform().globalHotKeys.get();
+    if (hotKeys) {
+        const QPointer<AppDelegate> weakSelf(this);
+        hotKeys->installHandler([weakSelf](const std::optional<GlobalHotKeys::HotKeyId>& hotKey) {
+            return hotKeyHandler(hotKey, weakSelf);
+        });
+    }
+    applyShortcuts();
+    observers_.push_back(AppContext::current().notifications().addObserver(
+        NotificationName::orvellaShortcutsChanged, this, [this](const QVariantMap&) { applyShortcuts(); }));
+}
+
+void AppDelegate::applyShortcuts()
+{
+    GlobalHotKeys* hotKeys = AppContext::current().platform().globalHotKeys.get();
+    if (!hotKeys)
+        return;
+    // All old chords go before any new one is taken, so a chord moved to
+    // another shortcut is free again.
+    for (const auto& ref : hotKeyRefs_)
+        if (ref)
+            hotKeys->unregisterHotKey(*ref);
+    hotKeyRefs_.clear();
+    for (const OrvellaShortcut shortcut : OrvellaShortcuts::allCases) {
+        const auto binding = KeyboardShortcutManager::shared().binding(shortcut);
+        if (!binding)
+            continue;
+        const GlobalHotKeys::HotKeyId hotKeyId{kHotKeySignature, OrvellaShortcuts::carbonID(shortcut)};
+        hotKeyRefs_.push_back(hotKeys->registerHotKey(binding->keyCode, binding->modifiers, hotKeyId));
+    }
+}
+
+bool AppDelegate::hotKeyHandler(const std::optional<GlobalHotKeys::HotKeyId>& hotKey,
+                                const QPointer<AppDelegate>& delegate)
+{
+    if (!delegate)
+        return false;
+    // An event without an identifier reads as id 0, which matches nothing.
+    const std::uint32_t id = hotKey ? hotKey->id : 0;
+    dispatchMain(delegate.data(), [delegate, id] {
+        if (delegate)
+            delegate->handleHotKey(id);
+    });
+    return true;
+}
+
+void AppDelegate::handleHotKey(std::uint32_t id)
+{
+    for (const OrvellaShortcut shortcut : OrvellaShortcuts::allCases) {
+        if (OrvellaShortcuts::carbonID(shortcut) != id)
+            continue;
+        switch (shortcut) {
+        case OrvellaShortcut::playPause:
+            service_->togglePlayPause();
+            break;
+        case OrvellaShortcut::nextTrack:
+            service_->nextTrack();
+            break;
+        case OrvellaShortcut::previousTrack:
+            service_->previousTrack();
+            break;
+        }
+        return;
+    }
 }
 
 std::unique_ptr<QMenu> AppDelegate::buildMenu()

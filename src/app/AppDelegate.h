@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/GlobalHotKeys.h"
 #include "platform/Scheduler.h"
 
 #include <QMetaObject>
@@ -8,7 +9,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AudioDeviceManager;
@@ -29,6 +32,8 @@ class AppDelegate : public QObject {
 public:
     static inline const QString kStatusItemAutosaveName = QStringLiteral("OrvellaPlayer");
     static constexpr double kAudioRetryInterval = 30.0;
+    // "ORV" and a zero byte as a big-endian four-character code.
+    static constexpr std::uint32_t kHotKeySignature = 0x4F525600;
 
     AppDelegate();
     ~AppDelegate() override;
@@ -55,11 +60,18 @@ public:
     // The system's power state may have changed: re-apply on the next turn.
     void powerModeMaybeChanged();
 
+    // The registered global hot keys, one entry per attempt; nothing where
+    // the chord was refused.
+    const std::vector<std::optional<GlobalHotKeys::Ref>>& hotKeyRefs() const { return hotKeyRefs_; }
+
 private:
     void buildMainMenu();
     void setupApp();
     void bindPillVisibilityToStatusItem();
     void setupGlobalShortcuts();
+    void applyShortcuts();
+    void handleHotKey(std::uint32_t id);
+    static bool hotKeyHandler(const std::optional<GlobalHotKeys::HotKeyId>& hotKey, const QPointer<AppDelegate>& delegate);
     void startAudioCapture();
     void hideApplication();
 
@@ -74,4 +86,5 @@ private:
     std::unique_ptr<OrvellaPreviewPanel> livePreviewPanel_;
     std::unique_ptr<OrvellaMenuPanel> liveMenuPanel_;
     std::unique_ptr<MainMenu> mainMenu_;
+    std::vector<std::optional<GlobalHotKeys::Ref>> hotKeyRefs_;
 };

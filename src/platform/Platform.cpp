@@ -2,7 +2,10 @@
 
 #include "platform/Clipboard.h"
 #include "platform/DistributedNotificationCenter.h"
+#include "platform/FrontmostApplication.h"
+#include "platform/GlobalHotKeys.h"
 #include "platform/HapticFeedback.h"
+#include "platform/KeyEventPoster.h"
 #include "platform/MprisBridge.h"
 #include "platform/Permissions.h"
 #include "platform/ScriptRunner.h"
@@ -30,5 +33,8 @@ std::unique_ptr<Platform> Platform::createDesktop(UserDefaults& defaults)
     platform->clipboard = std::make_unique<DesktopClipboard>();
     platform->systemMixSource = SystemMixSource::createPulse();
     platform->haptics = std::make_unique<StandinHapticFeedback>();
+    platform->globalHotKeys = GlobalHotKeys::createX11();
+    platform->keyEventPoster = KeyEventPoster::createX11();
+    platform->frontmostApplication = FrontmostApplication::createX11();
     return platform;
 }

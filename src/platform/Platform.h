@@ -4,7 +4,10 @@
 
 class Clipboard;
 class DistributedNotificationCenter;
+class FrontmostApplication;
+class GlobalHotKeys;
 class HapticFeedback;
+class KeyEventPoster;
 class Permissions;
 class ScriptRunner;
 class PowerSource;
@@ -30,6 +33,9 @@ struct Platform {
     std::unique_ptr<Clipboard> clipboard;
     std::unique_ptr<SystemMixSource> systemMixSource;
     std::unique_ptr<HapticFeedback> haptics; // may be absent: no feedback
+    std::unique_ptr<GlobalHotKeys> globalHotKeys;
+    std::unique_ptr<KeyEventPoster> keyEventPoster;
+    std::unique_ptr<FrontmostApplication> frontmostApplication;
 
     // The Linux implementations and stand-ins.
     static std::unique_ptr<Platform> createDesktop(UserDefaults& defaults);

@@ -93,7 +93,7 @@ TEST_P(CommandTarget, PlayPauseGoesToTheTarget)
     newLog();
     service->togglePlayPause();
     EXPECT_EQ(host.commands.join(","), QString::fromUtf8(c.playPauseCommand)) << c.name;
-    EXPECT_EQ(MediaKeys::sentKeys(), c.key ? QList<MediaKeys::Key>{*c.key} : QList<MediaKeys::Key>{}) << c.name;
+    EXPECT_EQ(sentKeys(), c.key ? QList<MediaKeys::Key>{*c.key} : QList<MediaKeys::Key>{}) << c.name;
     // The media key writes its line at once; the service's goes through its queue.
     const QStringList log = newLog();
     EXPECT_EQ(log.filter("togglePlayPause: target=").size(), 1);
@@ -221,7 +221,7 @@ TEST_F(Commands, SystemAudioPlayPauseFlipsThePlayStateWithoutCapture)
     EXPECT_FALSE(service->isPlaying());
     service->togglePlayPause();
     EXPECT_TRUE(service->isPlaying());
-    EXPECT_EQ(MediaKeys::sentKeys().size(), 3);
+    EXPECT_EQ(sentKeys().size(), 3);
     EXPECT_TRUE(host.commands.isEmpty());
 }
 
@@ -239,7 +239,7 @@ TEST_F(Commands, TheSilencerPausesPlayersWhileSystemAudioKeepsTheDisplay)
     EXPECT_TRUE(host.commands.isEmpty());
     test.advance(0.01);
     EXPECT_EQ(host.commands, QStringList({"Spotify: pause if playing", "Music: pause if playing"}));
-    EXPECT_EQ(MediaKeys::sentKeys(), QList<MediaKeys::Key>({MediaKeys::Key::next, MediaKeys::Key::previous}));
+    EXPECT_EQ(sentKeys(), QList<MediaKeys::Key>({MediaKeys::Key::next, MediaKeys::Key::previous}));
     EXPECT_TRUE(host.unknownScripts.isEmpty());
 }
 

@@ -164,7 +164,7 @@ TEST_F(Selection, ASystemAudioCommandHoldsTheDisplayForFiveSeconds)
     setSources(7);
     start();
     service->nextTrack(); // no player runs: system audio is the target
-    EXPECT_EQ(MediaKeys::sentKeys(), QList<MediaKeys::Key>({MediaKeys::Key::next}));
+    EXPECT_EQ(sentKeys(), QList<MediaKeys::Key>({MediaKeys::Key::next}));
     newLog();
     test.advance(0.5); // the refresh after a skip
     EXPECT_EQ(service->activePlayer(), Player::systemAudio);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nowplaying/AudioSourceManager.h"
+#include "nowplaying/MediaKeys.h"
 #include "nowplaying/NowPlayingService.h"
 #include "platform/AppContext.h"
 #include "platform/DebugLog.h"
@@ -46,6 +47,17 @@ struct ServiceFixture : ::testing::Test {
     {
         service = std::make_unique<NowPlayingService>();
         TestContext::flushMainQueue();
+    }
+
+    // The media keys pressed so far, oldest first.
+    QList<MediaKeys::Key> sentKeys()
+    {
+        QList<MediaKeys::Key> keys;
+        for (const KeyEventPoster::MediaKey key : test.keyEvents().pressedMediaKeys())
+            keys.append(key == KeyEventPoster::MediaKey::playPause ? MediaKeys::Key::playPause
+                            : key == KeyEventPoster::MediaKey::next ? MediaKeys::Key::next
+                                                                    : MediaKeys::Key::previous);
+        return keys;
     }
 
     // The debug-log messages written since the last call, without their stamps

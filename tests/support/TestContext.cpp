@@ -37,6 +37,15 @@ TestContext::TestContext()
     auto systemMix = std::make_unique<FakeSystemMixSource>();
     systemMix_ = systemMix.get();
     platform->systemMixSource = std::move(systemMix);
+    auto hotKeys = std::make_unique<FakeGlobalHotKeys>();
+    hotKeys_ = hotKeys.get();
+    platform->globalHotKeys = std::move(hotKeys);
+    auto keyEvents = std::make_unique<FakeKeyEventPoster>();
+    keyEvents_ = keyEvents.get();
+    platform->keyEventPoster = std::move(keyEvents);
+    auto frontmost = std::make_unique<FakeFrontmostApplication>();
+    frontmost_ = frontmost.get();
+    platform->frontmostApplication = std::move(frontmost);
     // Tests that drive players replace these with their fakes.
     platform->scriptRunner = std::make_unique<StandinScriptRunner>();
     platform->distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();

@@ -3,6 +3,9 @@
 #include "platform/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
+#include "support/FakeFrontmostApplication.h"
+#include "support/FakeGlobalHotKeys.h"
+#include "support/FakeKeyEventPoster.h"
 #include "support/FakePermissions.h"
 #include "support/FakePowerSource.h"
 #include "support/FakeStatusBar.h"
@@ -26,6 +29,9 @@ public:
     FakePermissions& permissions() { return *permissions_; }
     FakeStatusBar& statusBar() { return *statusBar_; }
     FakeSystemMixSource& systemMix() { return *systemMix_; }
+    FakeGlobalHotKeys& hotKeys() { return *hotKeys_; }
+    FakeKeyEventPoster& keyEvents() { return *keyEvents_; }
+    FakeFrontmostApplication& frontmost() { return *frontmost_; }
 
     // Runs what the main queue holds, then moves time on, then runs what the
     // timers queued; repeat calls are cheap.
@@ -41,5 +47,8 @@ private:
     FakePermissions* permissions_ = nullptr;
     FakeStatusBar* statusBar_ = nullptr;
     FakeSystemMixSource* systemMix_ = nullptr;
+    FakeGlobalHotKeys* hotKeys_ = nullptr;
+    FakeKeyEventPoster* keyEvents_ = nullptr;
+    FakeFrontmostApplication* frontmost_ = nullptr;
     std::unique_ptr<AppContext> context_;
 };

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class QKeyEvent;
+
+// A key chord as stored: the macOS virtual key code of the key's position on
+// a US keyboard and a Carbon modifier mask. On this desktop command is Super,
+// option is Alt, control is Ctrl.
+struct ShortcutBinding {
+    static constexpr std::uint32_t kCommand = 0x100;
+    static constexpr std::uint32_t kShift = 0x200;
+    static constexpr std::uint32_t kOption = 0x800;
+    static constexpr std::uint32_t kControl = 0x1000;
+
+    constexpr ShortcutBinding(std::uint32_t keyCode_, std::uint32_t modifiers_)
+        : keyCode(keyCode_)
+        , modifiers(modifiers_)
+    {
+    }
+
+    std::uint32_t keyCode;
+    std::uint32_t modifiers;
+
+    bool operator==(const ShortcutBinding&) const = default;
+
+    // The chord of a key press; nothing without command, shift, option or
+    // control held, or for a key that has no virtual key code (a modifier
+    // key alone among them).
+    static std::optional<ShortcutBinding> from(const QKeyEvent& event);
+
+    // Modifier glyphs (⌃⌥⇧⌘), a space when there are any, the key's name.
+    QString displayString() const;
+    static QString keyName(std::uint32_t keyCode);
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// System-wide hot keys: a chord registered here reaches the program while any
+// application is frontmost. Chords are given as macOS virtual key codes with
+// Carbon modifier masks (command 0x100, shift 0x200, option 0x800, control
+// 0x1000), the form the shortcut settings store; on X11 command is Super,
+// option is Alt, control is Ctrl.
+class GlobalHotKeys {
+public:
+    static constexpr std::uint32_t kCommand = 0x100;
+    static constexpr std::uint32_t kShift = 0x200;
+    static constexpr std::uint32_t kOption = 0x800;
+    static constexpr std::uint32_t kControl = 0x1000;
+
+    struct HotKeyId {
+        std::uint32_t signature = 0; // four-character code, big-endian
+        std::uint32_t id = 0;
+    };
+    // One live registration; never 0.
+    using Ref = std::uint64_t;
+    // Called once per press of a registered chord (releases and key repeat
+    // do not call it), with the identifier given at registration, or nothing
+    // when the event carries none. May run on any thread; returns whether
+    // the event was handled.
+    using Handler = std::function<bool(const std::optional<HotKeyId>& hotKey)>;
+
+    virtual ~GlobalHotKeys() = default;
+
+    // Replaces the handler; it stays until the object goes.
+    virtual void installHandler(Handler handler) = 0;
+    // Nothing when the chord cannot be had: held by another client or by
+    // another registration of this one, a key the keyboard lacks, or no
+    // display.
+    virtual std::optional<Ref> registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyId hotKey) = 0;
+    // Unknown or already removed references are ignored.
+    virtual void unregisterHotKey(Ref ref) = 0;
+
+    // Grabs on the root window of an X display (nullptr or empty: $DISPLAY),
+    // read on the thread that creates it. With no display every
+    // registration is refused.
+    static std::unique_ptr<GlobalHotKeys> createX11(const QString& displayName = QString());
+};
