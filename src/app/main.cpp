@@ -20,6 +20,7 @@ int main(int argc, char** argv)
     process::app = &application;
     QApplication::setApplicationName(QStringLiteral("Orvella"));
     QApplication::setDesktopFileName(QStringLiteral("orvella"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVELLA_VERSION));
 
     int status = 0;
     {
