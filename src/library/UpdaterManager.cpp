@@ -1,12 +1,25 @@
 #include "library/UpdaterManager.h"
 
 #include "platform/AppContext.h"
+#include "platform/Updater.h"
 
 UpdaterManager& UpdaterManager::shared() { return AppContext::current().shared<UpdaterManager>(); }
 
-// There is no update component in this build: nothing is checked, and
-// nothing is ever downloaded or run.
-UpdaterManager::UpdaterManager() = default;
+UpdaterManager::UpdaterManager()
+    : controller_(AppContext::current().platform().updater.get())
+{
+    if (controller_)
+        controller_->startUpdater();
+    AppContext::current().scheduler().after(kBackgroundCheckDelay, this, [this] {
+        if (controller_)
+            controller_->checkForUpdatesInBackground();
+    });
+}
+
 UpdaterManager::~UpdaterManager() = default;
 
-void UpdaterManager::checkForUpdates(QObject*) {}
+void UpdaterManager::checkForUpdates(QObject* sender)
+{
+    if (controller_)
+        controller_->checkForUpdates(sender);
+}

@@ -1,17 +1,20 @@
 #include "platform/Platform.h"
 
+#include "platform/AudioOutputDevices.h"
 #include "platform/Clipboard.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/FrontmostApplication.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/HapticFeedback.h"
 #include "platform/KeyEventPoster.h"
+#include "platform/LoginItem.h"
 #include "platform/MprisBridge.h"
 #include "platform/Permissions.h"
 #include "platform/ScriptRunner.h"
 #include "platform/PowerSource.h"
 #include "platform/StatusBar.h"
 #include "platform/SystemMixSource.h"
+#include "platform/Updater.h"
 #include "platform/Workspace.h"
 
 Platform::Platform() = default;
@@ -36,5 +39,8 @@ std::unique_ptr<Platform> Platform::createDesktop(UserDefaults& defaults)
     platform->globalHotKeys = GlobalHotKeys::createX11();
     platform->keyEventPoster = KeyEventPoster::createX11();
     platform->frontmostApplication = FrontmostApplication::createX11();
+    platform->audioOutputs = AudioOutputDevices::createPulse();
+    platform->loginItem = LoginItem::createXdgAutostart();
+    platform->updater = std::make_unique<StandinUpdater>();
     return platform;
 }

@@ -2,17 +2,20 @@
 
 #include <memory>
 
+class AudioOutputDevices;
 class Clipboard;
 class DistributedNotificationCenter;
 class FrontmostApplication;
 class GlobalHotKeys;
 class HapticFeedback;
 class KeyEventPoster;
+class LoginItem;
 class Permissions;
 class ScriptRunner;
 class PowerSource;
 class StatusBar;
 class SystemMixSource;
+class Updater;
 class UserDefaults;
 class Workspace;
 
@@ -36,6 +39,9 @@ struct Platform {
     std::unique_ptr<GlobalHotKeys> globalHotKeys;
     std::unique_ptr<KeyEventPoster> keyEventPoster;
     std::unique_ptr<FrontmostApplication> frontmostApplication;
+    std::unique_ptr<AudioOutputDevices> audioOutputs;
+    std::unique_ptr<LoginItem> loginItem;
+    std::unique_ptr<Updater> updater;
 
     // The Linux implementations and stand-ins.
     static std::unique_ptr<Platform> createDesktop(UserDefaults& defaults);

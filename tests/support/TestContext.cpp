@@ -46,6 +46,15 @@ TestContext::TestContext()
     auto frontmost = std::make_unique<FakeFrontmostApplication>();
     frontmost_ = frontmost.get();
     platform->frontmostApplication = std::move(frontmost);
+    auto audioOutputs = std::make_unique<FakeAudioOutputDevices>();
+    audioOutputs_ = audioOutputs.get();
+    platform->audioOutputs = std::move(audioOutputs);
+    auto loginItem = std::make_unique<FakeLoginItem>();
+    loginItem_ = loginItem.get();
+    platform->loginItem = std::move(loginItem);
+    auto updater = std::make_unique<FakeUpdater>();
+    updater_ = updater.get();
+    platform->updater = std::move(updater);
     // Tests that drive players replace these with their fakes.
     platform->scriptRunner = std::make_unique<StandinScriptRunner>();
     platform->distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();

@@ -3,13 +3,16 @@
 #include "platform/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
+#include "support/FakeAudioOutputDevices.h"
 #include "support/FakeFrontmostApplication.h"
 #include "support/FakeGlobalHotKeys.h"
 #include "support/FakeKeyEventPoster.h"
+#include "support/FakeLoginItem.h"
 #include "support/FakePermissions.h"
 #include "support/FakePowerSource.h"
 #include "support/FakeStatusBar.h"
 #include "support/FakeSystemMixSource.h"
+#include "support/FakeUpdater.h"
 #include "support/FakeWorkspace.h"
 
 #include <memory>
@@ -32,6 +35,9 @@ public:
     FakeGlobalHotKeys& hotKeys() { return *hotKeys_; }
     FakeKeyEventPoster& keyEvents() { return *keyEvents_; }
     FakeFrontmostApplication& frontmost() { return *frontmost_; }
+    FakeAudioOutputDevices& audioOutputs() { return *audioOutputs_; }
+    FakeLoginItem& loginItem() { return *loginItem_; }
+    FakeUpdater& updater() { return *updater_; }
 
     // Runs what the main queue holds, then moves time on, then runs what the
     // timers queued; repeat calls are cheap.
@@ -50,5 +56,8 @@ private:
     FakeGlobalHotKeys* hotKeys_ = nullptr;
     FakeKeyEventPoster* keyEvents_ = nullptr;
     FakeFrontmostApplication* frontmost_ = nullptr;
+    FakeAudioOutputDevices* audioOutputs_ = nullptr;
+    FakeLoginItem* loginItem_ = nullptr;
+    FakeUpdater* updater_ = nullptr;
     std::unique_ptr<AppContext> context_;
 };

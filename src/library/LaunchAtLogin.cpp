@@ -1,0 +1,37 @@
+#include "library/LaunchAtLogin.h"
+
+#include "platform/AppContext.h"
+#include "platform/LoginItem.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+LoginItem* loginItem() { return AppContext::current().platform().loginItem.get(); }
+
+} // namespace
+
+bool LaunchAtLogin::isEnabled()
+{
+    LoginItem* item = loginItem();
+    return item && item->status() == LoginItem::Status::enabled;
+}
+
+void LaunchAtLogin::setEnabled(bool enabled)
+{
+    LoginItem* item = loginItem();
+    std::optional<QString> failure = QStringLiteral("there is no login item service");
+    if (item)
+        failure = enabled ? item->registerItem() : item->unregisterItem();
+    if (!failure)
+        return;
+    const QString line = QStringLiteral("LaunchAtLogin: failed to %1 login item \u2013 %2\n")
+                             .arg(enabled ? QStringLiteral("enable") : QStringLiteral("disable"), *failure);
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}

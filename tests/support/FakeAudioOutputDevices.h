@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/AudioOutputDevices.h"
+
+#include <QStringList>
+
+// A sound server that tests set up by hand. GUI thread only.
+class FakeAudioOutputDevices final : public AudioOutputDevices {
+    Q_OBJECT
+public:
+    std::optional<QList<Sink>> sinks() override
+    {
+        ++sinkQueries;
+        return listReadable ? std::optional(sinkList) : std::nullopt;
+    }
+    std::optional<QString> defaultSinkName() override { return defaultSink; }
+    bool setDefaultSink(const QString& name) override
+    {
+        setRequests.append(name);
+        if (refuseSwitch)
+            return false;
+        defaultSink = name;
+        return true;
+    }
+
+    void announceChange() { Q_EMIT devicesChanged(); }
+
+    QList<Sink> sinkList;
+    bool listReadable = true;
+    std::optional<QString> defaultSink;
+    bool refuseSwitch = false;
+    QStringList setRequests;
+    int sinkQueries = 0;
+};
