@@ -38,24 +38,29 @@ OrvellaAppIcon::OrvellaAppIcon(double size, QWidget* parent)
     const int edge = int(std::lround(size_));
     setFixedSize(edge, edge);
     effect_->setShadow(Painting::black(0.45), 16, QPointF(0, 8));
-    // The glow: a blurred brand circle a little larger than the icon.
-    const double glowEdge = size_ * kGlowScale;
-    effect_->setUnderlay(
-        [glowEdge](QPainter& painter, const QRectF& source) {
-            const QRectF circle(source.center() - QPointF(glowEdge / 2, glowEdge / 2), QSizeF(glowEdge, glowEdge));
-            QImage layer = Painting::makeLayer(circle, Painting::devicePixelRatio(painter));
-            {
-                QPainter layerPainter(&layer);
-                layerPainter.setRenderHint(QPainter::Antialiasing);
-                layerPainter.translate(-circle.topLeft());
-                layerPainter.fillPath(Painting::circle(circle), Qt::black);
-            }
-            double margin = 0;
-            const QImage glow = Painting::shadowOf(layer, brandAt(0.18), kGlowBlur, &margin);
-            painter.drawImage(circle.topLeft() - QPointF(margin, margin), glow);
-        },
-        (glowEdge - size_) / 2 + kGlowBlur * 1.5);
+    effect_->setUnderlay([this](QPainter& painter, const QRectF& source) { paintGlow(painter, source); },
+                         (size_ * kGlowScale - size_) / 2 + kGlowBlur * 1.5);
     setGraphicsEffect(effect_);
+}
+
+void OrvellaAppIcon::paintGlow(QPainter& painter, const QRectF& source)
+{
+    // The blur is costly and depends only on the size and the pixel ratio.
+    const double edge = size_ * kGlowScale;
+    const qreal ratio = Painting::devicePixelRatio(painter);
+    if (glow_.isNull() || glowRatio_ != ratio) {
+        const QRectF circle(0, 0, edge, edge);
+        QImage layer = Painting::makeLayer(circle, ratio);
+        {
+            QPainter layerPainter(&layer);
+            layerPainter.setRenderHint(QPainter::Antialiasing);
+            layerPainter.fillPath(Painting::circle(circle), Qt::black);
+        }
+        glow_ = Painting::shadowOf(layer, brandAt(0.18), kGlowBlur, &glowMargin_);
+        glowRatio_ = ratio;
+    }
+    const QPointF corner = source.center() - QPointF(edge / 2 + glowMargin_, edge / 2 + glowMargin_);
+    painter.drawImage(corner, glow_);
 }
 
 QSize OrvellaAppIcon::sizeHint() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 class SoftShadowEffect;
@@ -21,6 +22,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintGlow(QPainter& painter, const QRectF& source);
+
     double size_;
+    QImage glow_;
+    qreal glowRatio_ = 0;
+    double glowMargin_ = 0;
     SoftShadowEffect* effect_;
 };
