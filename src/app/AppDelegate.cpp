@@ -1,39 +1,54 @@
 #include "app/AppDelegate.h"
 
+#include "app/ClassicMenuBuilder.h"
+#include "app/LiquidGlassMenuBuilder.h"
 #include "app/MainMenu.h"
 #include "app/StatusHostingView.h"
 #include "audio/AudioBridge.h"
 #include "audio/PowerModeManager.h"
+#include "audio/PowerModeSettingsWindowController.h"
 #include "library/AnalyticsManager.h"
 #include "library/AudioDeviceManager.h"
+#include "library/RecentlyPlayedManager.h"
 #include "library/KeyboardShortcutManager.h"
 #include "library/UpdaterManager.h"
+#include "nowplaying/AudioSourceManager.h"
 #include "nowplaying/NowPlayingService.h"
 #include "online/SpotifyAPI.h"
+#include "panels/MenuStyleManager.h"
 #include "panels/OrvellaMenuPanel.h"
 #include "panels/OrvellaPreviewPanel.h"
 #include "panels/WidgetManager.h"
 #include "pill/MenuBarPlayerView.h"
 #include "pill/PillVisibilityManager.h"
 #include "platform/AppContext.h"
+#include "platform/Clipboard.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PowerSource.h"
 #include "platform/StatusBar.h"
 #include "windows/OnboardingWindowController.h"
+#include "windows/SettingsWindowController.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QUrl>
 #include <QWidget>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
 
 int pixels(double points) { return int(std::lround(points)); }
+
+// The two web players that recently played tracks link to.
+const QString kSpotifyWebPlayer = QStringLiteral("https://open.spotify.com");
+const QString kMusicWebPlayer = QStringLiteral("https://music.apple.com");
 
 // The editing commands go to whatever has the keyboard, if it knows them.
 void sendToFocusWidget(const char* command)
@@ -129,7 +144,7 @@ void AppDelegate::setupApp()
             weakSelf->presentRightClickMenu(&event);
     });
     hosting->setContextMenuProvider([weakSelf]() -> std::unique_ptr<QMenu> {
-        return weakSelf ? weakSelf->buildMenu() : std::make_unique<QMenu>();
+        return weakSelf ? weakSelf->buildMenu().toQMenu() : std::make_unique<QMenu>();
     });
     hosting_ = hosting;
     hosting_->setGeometry(0, 0, pixels(width), StatusBar::kThickness);
@@ -228,22 +243,185 @@ void AppDelegate::handleHotKey(std::uint32_t id)
     }
 }
 
-std::unique_ptr<QMenu> AppDelegate::buildMenu()
+MenuModel AppDelegate::buildMenu() { return ClassicMenuBuilder::build(*this); }
+
+std::vector<OrvellaMenuItem> AppDelegate::buildLiquidGlassItems() { return LiquidGlassMenuBuilder::build(*this); }
+
+std::optional<QRect> AppDelegate::statusItemFrame() const
 {
-    // The classic menu's content is not part of this build yet.
-    return std::make_unique<QMenu>();
+    if (!hosting_ || !statusItem_ || statusItem_->view() != hosting_)
+        return std::nullopt;
+    return statusItem_->screenRect();
 }
 
-void AppDelegate::presentRightClickMenu(QMouseEvent*)
+void AppDelegate::presentRightClickMenu(QMouseEvent* event)
 {
-    // The right-click menus are not part of this build yet.
+    if (livePreviewPanel_)
+        livePreviewPanel_->close();
+
+    if (MenuStyleManager::shared().style() == OrvellaMenuStyle::classic) {
+        QMenu* menu = buildMenu().toQMenu().release();
+        connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+        QPoint at = hosting_ ? hosting_->mapToGlobal(QPoint()) : QPoint();
+        if (event)
+            at = event->globalPosition().toPoint();
+        menu->popup(at);
+        return;
+    }
+
+    if (liveMenuPanel_) {
+        liveMenuPanel_->close();
+        return;
+    }
+    const std::optional<QRect> frame = statusItemFrame();
+    if (!frame)
+        return;
+    QPointer<AppDelegate> weakSelf(this);
+    auto panel = std::make_unique<OrvellaMenuPanel>(
+        [weakSelf] { return weakSelf ? weakSelf->buildLiquidGlassItems() : std::vector<OrvellaMenuItem>(); }, *frame);
+    OrvellaMenuPanel* opened = panel.get();
+    panel->onClose = [weakSelf, opened] {
+        if (weakSelf)
+            weakSelf->releasePanel(weakSelf->liveMenuPanel_, opened);
+    };
+    replacePanel(liveMenuPanel_, std::move(panel));
+    liveMenuPanel_->present();
 }
 
 void AppDelegate::togglePreview()
 {
-    // The preview panel is not part of this build yet.
+    if (livePreviewPanel_) {
+        livePreviewPanel_->close();
+        return;
+    }
+    if (liveMenuPanel_)
+        liveMenuPanel_->close();
+    const std::optional<QRect> frame = statusItemFrame();
+    if (!frame)
+        return;
+    QPointer<AppDelegate> weakSelf(this);
+    auto panel = std::make_unique<OrvellaPreviewPanel>(service_.get(), *frame);
+    OrvellaPreviewPanel* opened = panel.get();
+    panel->onClose = [weakSelf, opened] {
+        if (weakSelf)
+            weakSelf->releasePanel(weakSelf->livePreviewPanel_, opened);
+    };
+    replacePanel(livePreviewPanel_, std::move(panel));
+    livePreviewPanel_->present();
 }
 
+template <typename Panel>
+void AppDelegate::releasePanel(std::unique_ptr<Panel>& field, Panel* closed)
+{
+    // A late close of a replaced panel must not drop its successor. The panel
+    // is usually still on the stack of its own close, so it goes a turn later.
+    if (field.get() == closed)
+        field.release()->deleteLater();
+}
+
+template <typename Panel>
+void AppDelegate::replacePanel(std::unique_ptr<Panel>& field, std::unique_ptr<Panel> panel)
+{
+    if (field)
+        field.release()->deleteLater();
+    field = std::move(panel);
+}
+
+void AppDelegate::openInApp() { service_->openInApp(); }
+
+void AppDelegate::copySongLink() { service_->copySongLink(); }
+
+void AppDelegate::toggleLoveTrack(const MenuModelItem& sender)
+{
+    if (sender.checked)
+        service_->runScriptIfMusic(NowPlayingService::MusicStatement::clearLoved);
+    else
+        service_->loveCurrentTrack();
+}
+
+void AppDelegate::toggleDislikeTrack(const MenuModelItem& sender)
+{
+    if (sender.checked)
+        service_->runScriptIfMusic(NowPlayingService::MusicStatement::clearDisliked);
+    else
+        service_->dislikeCurrentTrack();
+}
+
+void AppDelegate::playUpNextTrack(const MenuModelItem& sender)
+{
+    if (sender.tag >= 1)
+        service_->playUpNextTrack(sender.tag);
+}
+
+void AppDelegate::setSleepTimer(const MenuModelItem& sender)
+{
+    if (sender.tag < std::numeric_limits<int>::min() || sender.tag > std::numeric_limits<int>::max())
+        return;
+    service_->setSleepTimer(int(sender.tag));
+}
+
+void AppDelegate::cancelSleepTimer() { service_->cancelSleepTimer(); }
+
+void AppDelegate::switchAudioDevice(const MenuModelItem& sender)
+{
+    if (sender.tag < 0 || sender.tag > std::numeric_limits<std::uint32_t>::max())
+        return;
+    audioManager_->setOutputDevice(std::uint32_t(sender.tag));
+}
+
+void AppDelegate::copyRecentTrack(const MenuModelItem& sender)
+{
+    const QList<PlayedTrack>& tracks = RecentlyPlayedManager::shared().tracks();
+    if (sender.tag < 0 || sender.tag >= tracks.size())
+        return;
+    const PlayedTrack& track = tracks[qsizetype(sender.tag)];
+    // Everything but letters, digits and "-._~" is encoded, so the query
+    // cannot change the address.
+    const QString query = QString::fromLatin1(QUrl::toPercentEncoding(track.title + QLatin1Char(' ') + track.artist));
+    QString text;
+    if (track.source == QStringLiteral("spotify"))
+        text = kSpotifyWebPlayer + QStringLiteral("/search/") + query;
+    else if (track.source == QStringLiteral("appleMusic"))
+        text = kMusicWebPlayer + QStringLiteral("/search?term=") + query;
+    else
+        text = ClassicMenuBuilder::joined(track.title, track.artist);
+    AppContext::current().platform().clipboard->setText(text);
+}
+
+void AppDelegate::clearRecentlyPlayed() { RecentlyPlayedManager::shared().clear(); }
+
+void AppDelegate::setPowerMode(const MenuModelItem& sender)
+{
+    if (sender.representedObject.typeId() != QMetaType::QString)
+        return;
+    const std::optional<PowerMode> mode = PowerModes::fromRawValue(sender.representedObject.toString());
+    if (!mode)
+        return;
+    PowerModeManager::shared().setManualMode(*mode);
+    applyPowerModeToAudioCapture();
+}
+
+void AppDelegate::openPowerModeSettings() { PowerModeSettingsWindowController::show(); }
+
+void AppDelegate::toggleAudioSource(const MenuModelItem& sender)
+{
+    if (sender.representedObject.typeId() != QMetaType::QString)
+        return;
+    const QString raw = sender.representedObject.toString();
+    if (raw == QStringLiteral("appleMusic"))
+        AudioSourceManager::shared().toggle(AudioSources::appleMusic());
+    else if (raw == QStringLiteral("spotify"))
+        AudioSourceManager::shared().toggle(AudioSources::spotify());
+    else if (raw == QStringLiteral("systemAudio"))
+        AudioSourceManager::shared().toggle(AudioSources::systemAudio());
+}
+
+void AppDelegate::toggleWidget() { WidgetManager::shared().setEnabled(!WidgetManager::shared().isEnabled()); }
+
+void AppDelegate::showSettings() { SettingsWindowController::shared().show(); }
+
+// An open classic menu keeps its rows; the glass menu reads the queue when it
+// next draws.
 void AppDelegate::spotifyQueueRefreshed() {}
 
 void AppDelegate::quitApp() { QCoreApplication::quit(); }

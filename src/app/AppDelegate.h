@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/MenuModel.h"
+#include "panels/OrvellaMenuItem.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/Scheduler.h"
 
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -47,10 +50,31 @@ public:
     QWidget* hosting() const { return hosting_; }
     MainMenu* mainMenu() const { return mainMenu_.get(); }
 
-    // Right-click menus and menu actions.
-    std::unique_ptr<QMenu> buildMenu();
+    // Right-click menus, made afresh from the current state at each call.
+    MenuModel buildMenu();
+    std::vector<OrvellaMenuItem> buildLiquidGlassItems();
     void presentRightClickMenu(QMouseEvent* event);
     void togglePreview();
+    OrvellaMenuPanel* liveMenuPanel() const { return liveMenuPanel_.get(); }
+    OrvellaPreviewPanel* livePreviewPanel() const { return livePreviewPanel_.get(); }
+
+    // Menu actions; values come in the sender's tag, state or represented
+    // object, and a value that cannot be read does nothing.
+    void openInApp();
+    void copySongLink();
+    void toggleLoveTrack(const MenuModelItem& sender);
+    void toggleDislikeTrack(const MenuModelItem& sender);
+    void playUpNextTrack(const MenuModelItem& sender);
+    void setSleepTimer(const MenuModelItem& sender);
+    void cancelSleepTimer();
+    void switchAudioDevice(const MenuModelItem& sender);
+    void copyRecentTrack(const MenuModelItem& sender);
+    void clearRecentlyPlayed();
+    void setPowerMode(const MenuModelItem& sender);
+    void openPowerModeSettings();
+    void toggleAudioSource(const MenuModelItem& sender);
+    void toggleWidget();
+    void showSettings();
     void spotifyQueueRefreshed();
     void quitApp();
 
@@ -74,6 +98,12 @@ private:
     static bool hotKeyHandler(const std::optional<GlobalHotKeys::HotKeyId>& hotKey, const QPointer<AppDelegate>& delegate);
     void startAudioCapture();
     void hideApplication();
+    // The status item's frame on screen, while the pill is in it.
+    std::optional<QRect> statusItemFrame() const;
+    template <typename Panel>
+    void releasePanel(std::unique_ptr<Panel>& field, Panel* closed);
+    template <typename Panel>
+    void replacePanel(std::unique_ptr<Panel>& field, std::unique_ptr<Panel> panel);
 
     StatusItem* statusItem_ = nullptr;
     const std::unique_ptr<NowPlayingService> service_;

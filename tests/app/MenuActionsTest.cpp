@@ -1,0 +1,211 @@
+#include "MenuTestFixture.h"
+
+#include "audio/AudioBridge.h"
+#include "audio/PowerModeManager.h"
+#include "library/RecentlyPlayedManager.h"
+#include "nowplaying/AudioSourceManager.h"
+#include "panels/MenuStyleManager.h"
+#include "panels/OrvellaMenuPanel.h"
+#include "panels/OrvellaPreviewPanel.h"
+#include "platform/NotificationCenter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace {
+
+using MenuActions = MenuFixture;
+
+MenuModelItem sender(qint64 tag, QVariant represented = {}, bool checked = false)
+{
+    MenuModelItem item;
+    item.tag = tag;
+    item.representedObject = std::move(represented);
+    item.checked = checked;
+    return item;
+}
+
+TEST_F(MenuActions, UpNextPlaysOnlyForAPositiveIndex)
+{
+    launch();
+    host.music().playlist = {{"A", "Band", "Album", 100, {}}, {"B", "Band", "Album", 100, {}}};
+    host.music().running = true;
+    host.music().state = QStringLiteral("playing");
+    host.postState(App::music);
+    TestContext::flushMainQueue();
+    for (qint64 tag : {qint64(0), qint64(-1)})
+        delegate->playUpNextTrack(sender(tag));
+    EXPECT_FALSE(host.commands.join(',').contains("play track"));
+    delegate->playUpNextTrack(sender(2));
+    EXPECT_TRUE(host.commands.contains("Music: play track 2"));
+}
+
+TEST_F(MenuActions, ReactionRowsClearWhatIsSetAndSetWhatIsClear)
+{
+    host.music().loved = true;
+    launch();
+    play(App::music, "Song", "Band");
+    delegate->toggleLoveTrack(sender(0, {}, true));
+    EXPECT_FALSE(host.music().loved);
+    delegate->toggleDislikeTrack(sender(0, {}, false));
+    EXPECT_TRUE(host.music().disliked);
+    delegate->toggleDislikeTrack(sender(0, {}, true));
+    EXPECT_FALSE(host.music().disliked);
+    delegate->toggleLoveTrack(sender(0, {}, false));
+    EXPECT_TRUE(host.music().loved);
+}
+
+TEST_F(MenuActions, RecentTracksCopyALinkForTheirSource)
+{
+    launch();
+    struct Case {
+        const char* source;
+        const char* copied;
+    };
+    const Case cases[] = {
+        {"spotify", "https://open.spotify.com/search/Rock%20%26%20Roll%20A%2FB"},
+        {"appleMusic", "https://music.apple.com/search?term=Rock%20%26%20Roll%20A%2FB"},
+        {"radio", "Rock & Roll \u2014 A/B"},
+    };
+    for (const Case& c : cases) {
+        RecentlyPlayedManager::shared().clear();
+        RecentlyPlayedManager::shared().record("Rock & Roll", "A/B", "Album", c.source);
+        delegate->copyRecentTrack(sender(0));
+        EXPECT_EQ(QApplication::clipboard()->text(), c.copied) << c.source;
+    }
+}
+
+TEST_F(MenuActions, ARecentIndexOutsideTheListLeavesTheClipboardAlone)
+{
+    launch();
+    RecentlyPlayedManager::shared().record("Song", "Band", "Album", "spotify");
+    QApplication::clipboard()->setText("kept");
+    for (qint64 tag : {qint64(1), qint64(-1), qint64(1) << 40})
+        delegate->copyRecentTrack(sender(tag));
+    EXPECT_EQ(QApplication::clipboard()->text(), "kept");
+}
+
+TEST_F(MenuActions, PowerModeNeedsAKnownRawValueAndThenReappliesTheCaptureRule)
+{
+    defaults().setBool(AudioBridge::kEnabledKey, true);
+    launch();
+    play(App::spotify, "Song", "Band");
+    ASSERT_TRUE(test.systemMix().isRunning());
+    PowerModeManager::shared().updateSettings(PowerMode::lowPower, [](PowerModeSettings& s) { s.visualizerEnabled = false; });
+
+    for (const QVariant& bad : {QVariant(), QVariant(QStringLiteral("turbo")), QVariant(0)})
+        delegate->setPowerMode(sender(0, bad));
+    EXPECT_EQ(PowerModeManager::shared().manualMode(), PowerMode::normal);
+    EXPECT_TRUE(test.systemMix().isRunning());
+
+    delegate->setPowerMode(sender(0, QStringLiteral("lowPower")));
+    EXPECT_EQ(PowerModeManager::shared().manualMode(), PowerMode::lowPower);
+    EXPECT_FALSE(test.systemMix().isRunning());
+}
+
+TEST_F(MenuActions, AudioSourcesToggleOnlyForTheirExactNames)
+{
+    launch();
+    const AudioSources before = AudioSourceManager::shared().enabledSources();
+    for (const QVariant& bad : {QVariant(), QVariant(QStringLiteral("Spotify")), QVariant(2)})
+        delegate->toggleAudioSource(sender(0, bad));
+    EXPECT_EQ(AudioSourceManager::shared().enabledSources(), before);
+    delegate->toggleAudioSource(sender(0, QStringLiteral("spotify")));
+    EXPECT_FALSE(AudioSourceManager::shared().includesSpotify());
+    delegate->toggleAudioSource(sender(0, QStringLiteral("systemAudio")));
+    EXPECT_TRUE(AudioSourceManager::shared().includesSystemAudio());
+}
+
+TEST_F(MenuActions, SleepTimerRowsStartTheTimer)
+{
+    launch();
+    delegate->setSleepTimer(sender(45));
+    ASSERT_TRUE(service().sleepTimerRemaining());
+    EXPECT_DOUBLE_EQ(*service().sleepTimerRemaining(), 45 * 60);
+    delegate->setSleepTimer(sender(qint64(1) << 40)); // not a minute count
+    EXPECT_DOUBLE_EQ(*service().sleepTimerRemaining(), 45 * 60);
+    delegate->cancelSleepTimer();
+    EXPECT_FALSE(service().sleepTimerRemaining());
+}
+
+// MARK: Right click and preview
+
+struct Panels : MenuFixture {
+    void rightClick()
+    {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        delegate->presentRightClickMenu(&event);
+    }
+    void longPress()
+    {
+        test.context().notifications().post(NotificationName::orvellaTogglePreview, {});
+        TestContext::flushMainQueue();
+    }
+};
+
+TEST_F(Panels, InTheGlassStyleASecondRightClickClosesTheMenu)
+{
+    MenuStyleManager::shared().setStyle(OrvellaMenuStyle::liquidGlass);
+    launch();
+    rightClick();
+    ASSERT_NE(delegate->liveMenuPanel(), nullptr);
+    rightClick();
+    EXPECT_EQ(delegate->liveMenuPanel(), nullptr);
+    rightClick();
+    EXPECT_NE(delegate->liveMenuPanel(), nullptr);
+}
+
+TEST_F(Panels, TheMenuAndThePreviewAreNeverOpenTogether)
+{
+    MenuStyleManager::shared().setStyle(OrvellaMenuStyle::liquidGlass);
+    launch();
+    play(App::spotify, "Song", "Band");
+    rightClick();
+    longPress();
+    EXPECT_EQ(delegate->liveMenuPanel(), nullptr);
+    EXPECT_NE(delegate->livePreviewPanel(), nullptr);
+
+    rightClick();
+    EXPECT_EQ(delegate->livePreviewPanel(), nullptr);
+    EXPECT_NE(delegate->liveMenuPanel(), nullptr);
+
+    // The glass "Now Playing…" row.
+    bool found = false;
+    for (const OrvellaMenuItem& item : delegate->buildLiquidGlassItems())
+        if (const auto* a = std::get_if<OrvellaMenuItem::Action>(&item.kind); a && a->title.startsWith("Now Playing"))
+            found = (a->handler(), true);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(delegate->liveMenuPanel(), nullptr);
+    EXPECT_NE(delegate->livePreviewPanel(), nullptr);
+    longPress();
+    EXPECT_EQ(delegate->livePreviewPanel(), nullptr);
+}
+
+TEST_F(Panels, TheClassicStylePopsUpTheMenuAndClosesThePreview)
+{
+    launch();
+    delegate->togglePreview();
+    ASSERT_NE(delegate->livePreviewPanel(), nullptr);
+    rightClick();
+    EXPECT_EQ(delegate->livePreviewPanel(), nullptr);
+    EXPECT_EQ(delegate->liveMenuPanel(), nullptr);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->actions().last()->text(), "Quit Orvella");
+    popup->close();
+}
+
+TEST_F(Panels, WithoutAStatusItemNoPanelOpens)
+{
+    MenuStyleManager::shared().setStyle(OrvellaMenuStyle::liquidGlass);
+    delegate = std::make_unique<AppDelegate>(); // not launched: no status item
+    rightClick();
+    delegate->togglePreview();
+    EXPECT_EQ(delegate->liveMenuPanel(), nullptr);
+    EXPECT_EQ(delegate->livePreviewPanel(), nullptr);
+}
+
+} // namespace
