@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 
 struct AudioOutputDevice {
     AudioOutputDevice() = default;

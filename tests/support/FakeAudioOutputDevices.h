@@ -23,8 +23,6 @@ public:
         return true;
     }
 
-    void announceChange() { Q_EMIT devicesChanged(); }
-
     QList<Sink> sinkList;
     bool listReadable = true;
     std::optional<QString> defaultSink;
