@@ -132,7 +132,7 @@ TEST_F(MenuActions, SleepTimerRowsStartTheTimer)
 
 // MARK: Right click and preview
 
-struct Panels : MenuFixture {
+struct RightClickPanels : MenuFixture {
     void rightClick()
     {
         QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
@@ -146,7 +146,7 @@ struct Panels : MenuFixture {
     }
 };
 
-TEST_F(Panels, InTheGlassStyleASecondRightClickClosesTheMenu)
+TEST_F(RightClickPanels, InTheGlassStyleASecondRightClickClosesTheMenu)
 {
     MenuStyleManager::shared().setStyle(OrvellaMenuStyle::liquidGlass);
     launch();
@@ -158,7 +158,7 @@ TEST_F(Panels, InTheGlassStyleASecondRightClickClosesTheMenu)
     EXPECT_NE(delegate->liveMenuPanel(), nullptr);
 }
 
-TEST_F(Panels, TheMenuAndThePreviewAreNeverOpenTogether)
+TEST_F(RightClickPanels, TheMenuAndThePreviewAreNeverOpenTogether)
 {
     MenuStyleManager::shared().setStyle(OrvellaMenuStyle::liquidGlass);
     launch();
@@ -184,7 +184,7 @@ TEST_F(Panels, TheMenuAndThePreviewAreNeverOpenTogether)
     EXPECT_EQ(delegate->livePreviewPanel(), nullptr);
 }
 
-TEST_F(Panels, TheClassicStylePopsUpTheMenuAndClosesThePreview)
+TEST_F(RightClickPanels, TheClassicStylePopsUpTheMenuAndClosesThePreview)
 {
     launch();
     delegate->togglePreview();
@@ -198,7 +198,7 @@ TEST_F(Panels, TheClassicStylePopsUpTheMenuAndClosesThePreview)
     popup->close();
 }
 
-TEST_F(Panels, WithoutAStatusItemNoPanelOpens)
+TEST_F(RightClickPanels, WithoutAStatusItemNoPanelOpens)
 {
     MenuStyleManager::shared().setStyle(OrvellaMenuStyle::liquidGlass);
     delegate = std::make_unique<AppDelegate>(); // not launched: no status item
