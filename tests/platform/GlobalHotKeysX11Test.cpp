@@ -16,6 +16,26 @@
 
 namespace {
 
+int grabErrors = 0;
+int countError(Display*, XErrorEvent*)
+{
+    ++grabErrors;
+    return 0;
+}
+
+// Whether this client could take the chord (then gives it back).
+bool canGrab(Display* display, KeyCode key, unsigned int modifiers)
+{
+    grabErrors = 0;
+    const XErrorHandler previous = XSetErrorHandler(&countError);
+    XGrabKey(display, key, modifiers, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync);
+    XSync(display, False);
+    XUngrabKey(display, key, modifiers, DefaultRootWindow(display));
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return grabErrors == 0;
+}
+
 constexpr std::uint32_t kRightArrow = 124;
 constexpr std::uint32_t kCommandShift = GlobalHotKeys::kCommand | GlobalHotKeys::kShift;
 
@@ -71,13 +91,22 @@ struct X11HotKeys : ::testing::Test {
     }
     // Lets the hot keys read what the server sent; true when the presses
     // seen reach `count`.
-    bool seen(int count, std::chrono::milliseconds deadline = std::chrono::milliseconds(2000))
+    bool seen(int count, std::chrono::milliseconds deadline = std::chrono::seconds(10))
     {
         return waitFor([&] { return pressed.size() >= count; }, deadline);
     }
-    // Nothing (more) arrives: the server has answered a round trip and the
-    // events have been read.
-    void settle() { waitFor([] { return false; }, std::chrono::milliseconds(200)); }
+    // Everything typed so far has been read: a press of a marker chord typed
+    // last has come through. The marker is not kept in `pressed`.
+    void settle()
+    {
+        constexpr std::uint32_t kMarker = 999;
+        const auto marker = hotKeys->registerHotKey(111, 0, {0, kMarker}); // F12 alone
+        ASSERT_TRUE(marker);
+        chord({}, XK_F12);
+        ASSERT_TRUE(waitFor([&] { return pressed.contains(kMarker); }));
+        pressed.removeAll(kMarker);
+        hotKeys->unregisterHotKey(*marker);
+    }
 };
 
 TEST_F(X11HotKeys, ARegisteredChordFiresOncePerPressAndAlsoWithTheLocksOn)
@@ -126,6 +155,9 @@ TEST_F(X11HotKeys, AnUnregisteredChordNoLongerFires)
     ASSERT_TRUE(ref);
     hotKeys->unregisterHotKey(*ref);
     hotKeys->unregisterHotKey(*ref); // twice is harmless
+    const KeyCode right = XKeysymToKeycode(keyboard, XK_Right);
+    for (const unsigned int locks : {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)})
+        EXPECT_TRUE(canGrab(keyboard, right, Mod4Mask | ShiftMask | locks)) << "variant " << locks << " given back";
     chord({XK_Super_L, XK_Shift_L}, XK_Right);
     settle();
     EXPECT_TRUE(pressed.isEmpty());
@@ -144,6 +176,8 @@ TEST_F(X11HotKeys, ChordsThatCannotBeHadAreRefusedWithNothingLeftGrabbed)
     EXPECT_FALSE(hotKeys->registerHotKey(kRightArrow, kCommandShift, {0, 2}));
     XUngrabKey(keyboard, right, Mod4Mask | ShiftMask | Mod2Mask, DefaultRootWindow(keyboard));
     XSync(keyboard, False);
+    for (const unsigned int locks : {0u, unsigned(LockMask), unsigned(LockMask | Mod2Mask)})
+        EXPECT_TRUE(canGrab(keyboard, right, Mod4Mask | ShiftMask | locks)) << "variant " << locks << " given back";
     chord({XK_Super_L, XK_Shift_L}, XK_Right);
     settle();
     EXPECT_TRUE(pressed.isEmpty());

@@ -16,6 +16,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -91,17 +92,42 @@ struct X11Desktop : ::testing::Test {
     QList<KeySeen> keysSeen(int atLeast)
     {
         QList<KeySeen> seen;
-        waitFor(
-            [&] {
-                while (XPending(desk) > 0) {
-                    XEvent event;
-                    XNextEvent(desk, &event);
-                    if (event.type == KeyPress || event.type == KeyRelease)
-                        seen.append({XLookupKeysym(&event.xkey, 0), event.xkey.state, event.type == KeyPress});
-                }
-                return seen.size() >= atLeast;
-            },
-            std::chrono::milliseconds(atLeast > 0 ? 2000 : 300));
+        waitFor([&] {
+            while (XPending(desk) > 0) {
+                XEvent event;
+                XNextEvent(desk, &event);
+                if (event.type == KeyPress || event.type == KeyRelease)
+                    seen.append({XLookupKeysym(&event.xkey, 0), event.xkey.state, event.type == KeyPress});
+            }
+            return seen.size() >= atLeast;
+        });
+        return seen;
+    }
+    // The keys that reached the focused window before a marker key typed
+    // now (F9, not listed).
+    QList<KeySeen> keysBeforeMarker()
+    {
+        const KeyCode marker = XKeysymToKeycode(desk, XK_F9);
+        XTestFakeKeyEvent(desk, marker, True, CurrentTime);
+        XTestFakeKeyEvent(desk, marker, False, CurrentTime);
+        XSync(desk, False);
+        QList<KeySeen> seen;
+        waitFor([&] {
+            while (XPending(desk) > 0) {
+                XEvent event;
+                XNextEvent(desk, &event);
+                if (event.type != KeyPress && event.type != KeyRelease)
+                    continue;
+                seen.append({XLookupKeysym(&event.xkey, 0), event.xkey.state, event.type == KeyPress});
+                if (seen.last().keysym == XK_F9 && !seen.last().press)
+                    return true;
+            }
+            return false;
+        });
+        if (seen.size() >= 2 && seen.last().keysym == XK_F9)
+            seen.resize(seen.size() - 2);
+        else
+            seen.append({XK_F9, 0, false}); // the marker never came: fail the caller's check
         return seen;
     }
 };
@@ -192,7 +218,7 @@ TEST_F(X11Desktop, TheKeystrokeScriptTypesIntoTheActiveWindowOfThatProcessOnly)
     const auto none = poster->runKeystrokeScript(keystrokeScript(555, "\"P\" using {shift down}"));
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->startsWith("ERR: "));
-    EXPECT_TRUE(keysSeen(0).isEmpty());
+    EXPECT_TRUE(keysBeforeMarker().isEmpty());
 }
 
 TEST_F(X11Desktop, OtherScriptTextsGetNoAnswer)
@@ -210,7 +236,7 @@ TEST_F(X11Desktop, OtherScriptTextsGetNoAnswer)
     };
     for (const QString& text : texts)
         EXPECT_EQ(poster->runKeystrokeScript(text), std::nullopt) << text.toStdString();
-    EXPECT_TRUE(keysSeen(0).isEmpty());
+    EXPECT_TRUE(keysBeforeMarker().isEmpty());
 }
 
 TEST(X11WithoutDisplay, NothingIsFrontmostAndNothingCanBePosted)
