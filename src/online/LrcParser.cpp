@@ -1,0 +1,145 @@
+#include "online/LrcParser.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace LrcParser {
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+// Splits at ":" or "." and drops empty pieces.
+QList<QStringView> pieces(QStringView text, QChar separator)
+{
+    QList<QStringView> out;
+    for (QStringView piece : text.split(separator))
+        if (!piece.isEmpty())
+            out.append(piece);
+    return out;
+}
+
+std::optional<double> stampTime(QStringView stamp)
+{
+    const QList<QStringView> parts = pieces(stamp, QLatin1Char(':'));
+    if (parts.size() != 2)
+        return std::nullopt;
+    const std::optional<qint64> minutes = wholeNumber(parts[0]);
+    if (!minutes)
+        return std::nullopt;
+    const QList<QStringView> secondsParts = pieces(parts[1], QLatin1Char('.'));
+    if (secondsParts.isEmpty())
+        return std::nullopt;
+    const std::optional<qint64> seconds = wholeNumber(secondsParts[0]);
+    if (!seconds)
+        return std::nullopt;
+    double fraction = 0;
+    if (secondsParts.size() == 2) {
+        if (const std::optional<qint64> digits = wholeNumber(secondsParts[1]))
+            fraction = double(*digits) / std::pow(10.0, double(secondsParts[1].size()));
+    }
+    qint64 whole = 0;
+    if (__builtin_mul_overflow(*minutes, qint64(60), &whole) || __builtin_add_overflow(whole, *seconds, &whole))
+        return std::nullopt;
+    return fraction + double(whole);
+}
+
+// True when the code unit at `index` is a whole user-perceived character.
+bool isWholeCharacter(QTextBoundaryFinder& graphemes, qsizetype index)
+{
+    graphemes.setPosition(index + 1);
+    return graphemes.isAtBoundary();
+}
+
+void parseLine(QStringView line, QList<SyncedLyric>& entries)
+{
+    const QString owned = line.toString();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, owned);
+    QList<double> times;
+    qsizetype cursor = 0;
+    while (cursor < line.size()) {
+        if (line[cursor] != QLatin1Char('[') || !isWholeCharacter(graphemes, cursor))
+            break;
+        qsizetype close = cursor + 1;
+        while (close < line.size() && !(line[close] == QLatin1Char(']') && isWholeCharacter(graphemes, close)))
+            ++close;
+        if (close >= line.size())
+            break;
+        const std::optional<double> time = stampTime(line.sliced(cursor + 1, close - cursor - 1));
+        if (!time)
+            break;
+        times.append(*time);
+        cursor = close + 1;
+    }
+    if (times.isEmpty())
+        return;
+    const QString text = trimBlanks(line.sliced(cursor));
+    for (double time : times)
+        entries.append(SyncedLyric{time, text, std::nullopt});
+}
+
+} // namespace
+
+std::optional<qint64> wholeNumber(QStringView text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        // Accumulate negatively so the lowest value fits too.
+        if (__builtin_mul_overflow(value, qint64(10), &value) || __builtin_sub_overflow(value, qint64(c - u'0'), &value))
+            return std::nullopt;
+    }
+    if (!negative) {
+        if (value == std::numeric_limits<qint64>::min())
+            return std::nullopt;
+        value = -value;
+    }
+    return value;
+}
+
+QString trimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin).toString();
+}
+
+QList<SyncedLyric> parse(const QString& text)
+{
+    QList<SyncedLyric> entries;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool atEnd = i == text.size();
+        // CR LF is one character, which is not a line feed.
+        const bool lineFeed = !atEnd && text[i] == QLatin1Char('\n') && !(i > 0 && text[i - 1] == QLatin1Char('\r'));
+        if (!atEnd && !lineFeed)
+            continue;
+        parseLine(QStringView(text).sliced(lineStart, i - lineStart), entries);
+        lineStart = i + 1;
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const SyncedLyric& a, const SyncedLyric& b) { return a.time < b.time; });
+    return entries;
+}
+
+} // namespace LrcParser
