@@ -78,6 +78,12 @@ QPainterPath basePath(const QString& name)
         }
         return path;
     }
+    if (name == QLatin1String("checkmark"))
+        return polygon({{-0.42, 0.02}, {-0.30, -0.10}, {-0.12, 0.10}, {0.30, -0.40}, {0.42, -0.28}, {-0.12, 0.34}});
+    if (name == QLatin1String("chevron.right"))
+        return polygon({{-0.20, -0.40}, {-0.06, -0.50}, {0.26, 0.0}, {-0.06, 0.50}, {-0.20, 0.40}, {0.06, 0.0}});
+    if (name == QLatin1String("chevron.down"))
+        return polygon({{-0.40, -0.20}, {-0.50, -0.06}, {0.0, 0.26}, {0.50, -0.06}, {0.40, -0.20}, {0.0, 0.06}});
     if (name == QLatin1String("bolt.slash.fill")) {
         QPainterPath bolt = polygon({{0.10, -0.46}, {-0.26, 0.06}, {-0.02, 0.06}, {-0.10, 0.46},
                                      {0.26, -0.06}, {0.02, -0.06}});

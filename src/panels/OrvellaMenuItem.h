@@ -40,4 +40,29 @@ struct OrvellaMenuItem {
     explicit OrvellaMenuItem(Kind itemKind) : kind(std::move(itemKind)) {}
 
     Kind kind;
+
+    // The title of every kind that has one; empty for a separator.
+    QString title() const
+    {
+        return std::visit(
+            [](const auto& k) -> QString {
+                if constexpr (requires { k.title; })
+                    return k.title;
+                else
+                    return QString();
+            },
+            kind);
+    }
+    // Only action, toggle and submenu rows carry an icon.
+    std::optional<QString> icon() const
+    {
+        return std::visit(
+            [](const auto& k) -> std::optional<QString> {
+                if constexpr (requires { k.icon; })
+                    return k.icon;
+                else
+                    return std::nullopt;
+            },
+            kind);
+    }
 };

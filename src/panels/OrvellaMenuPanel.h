@@ -3,18 +3,32 @@
 #include "panels/OrvellaMenuItem.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QRect>
+#include <QSizeF>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
-// The glass right-click menu panel, placed below the status item.
+class OrvellaMenuView;
+class PanelFrameAnimation;
+class QWidget;
+
+// The glass right-click menu panel, placed below the status item: its top
+// edge 6 below the item, its right edge on the item's right edge.
 class OrvellaMenuPanel : public QObject {
     Q_OBJECT
 public:
     using ItemsProvider = std::function<std::vector<OrvellaMenuItem>()>;
 
-    // Made without showing it; anchorRect is the status item's frame on screen.
+    static constexpr double kOpenDuration = 0.32;
+    static constexpr double kCloseDuration = 0.24;
+    static constexpr int kGap = 6;
+    static constexpr int kMinimumLeft = 8;
+
+    // Made fitted to its content without showing it; anchorRect is the status
+    // item's frame on screen.
     OrvellaMenuPanel(ItemsProvider itemsProvider, const QRect& anchorRect);
     ~OrvellaMenuPanel() override;
 
@@ -25,8 +39,27 @@ public:
 
     std::function<void()> onClose;
 
+    QWidget* window() const { return window_.get(); }
+    OrvellaMenuView* view() const { return view_; }
+    bool isClosing() const { return isClosing_; }
+    bool isEntering() const { return isEntering_; }
+    int pinnedTopY() const { return pinnedTopY_; }
+    int pinnedRightX() const { return pinnedRightX_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    ItemsProvider itemsProvider_;
-    QRect anchorRect_;
-    bool closing_ = false;
+    void fit(QSizeF size);
+    void installMonitors();
+    void removeMonitors();
+
+    std::unique_ptr<QWidget> window_;
+    OrvellaMenuView* view_ = nullptr;
+    std::unique_ptr<PanelFrameAnimation> animation_;
+    int pinnedTopY_ = 0;
+    int pinnedRightX_ = 0;
+    bool isClosing_ = false;
+    bool isEntering_ = false;
+    bool monitorsInstalled_ = false;
 };

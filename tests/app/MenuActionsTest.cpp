@@ -2,6 +2,7 @@
 
 #include "audio/AudioBridge.h"
 #include "audio/PowerModeManager.h"
+#include "design/AnimationDriver.h"
 #include "library/RecentlyPlayedManager.h"
 #include "nowplaying/AudioSourceManager.h"
 #include "panels/MenuStyleManager.h"
@@ -138,11 +139,14 @@ struct RightClickPanels : MenuFixture {
         QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
                           Qt::NoModifier);
         delegate->presentRightClickMenu(&event);
+        // The glass panel rolls open and shut; take it to the end.
+        AnimationDriver::shared().finishAll();
     }
     void longPress()
     {
         test.context().notifications().post(NotificationName::orvellaTogglePreview, {});
         TestContext::flushMainQueue();
+        AnimationDriver::shared().finishAll();
     }
 };
 
@@ -178,6 +182,7 @@ TEST_F(RightClickPanels, TheMenuAndThePreviewAreNeverOpenTogether)
         if (const auto* a = std::get_if<OrvellaMenuItem::Action>(&item.kind); a && a->title.startsWith("Now Playing"))
             found = (a->handler(), true);
     ASSERT_TRUE(found);
+    AnimationDriver::shared().finishAll();
     EXPECT_EQ(delegate->liveMenuPanel(), nullptr);
     EXPECT_NE(delegate->livePreviewPanel(), nullptr);
     longPress();

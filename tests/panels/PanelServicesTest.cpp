@@ -1,3 +1,4 @@
+#include "design/AnimationDriver.h"
 #include "panels/MenuStyleManager.h"
 #include "panels/OrvellaMenuPanel.h"
 #include "panels/OrvellaPreviewPanel.h"
@@ -86,6 +87,7 @@ void expectOnCloseRunsOnce(Panel& panel)
     panel.present();
     panel.close();
     panel.close();
+    AnimationDriver::shared().finishAll();
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(panel.onClose);
 }
@@ -108,6 +110,7 @@ TEST_F(PanelServices, TheOwnerMayReleaseThePanelFromOnClose)
         panel.release()->deleteLater();
     };
     panel->close();
+    AnimationDriver::shared().finishAll();
     EXPECT_TRUE(closed);
     TestContext::flushMainQueue();
 }
