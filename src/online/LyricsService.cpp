@@ -161,7 +161,7 @@ void LyricsService::fetchExact(const QString& title, const QString& artist, cons
         const int status = httpStatus(reply);
         if (transportFailed(reply, status))
             dlog(QStringLiteral("exact ERROR: ") + reply->errorString());
-        const QByteArray body = reply->readAll();
+        const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
         dlog(QStringLiteral("exact status=%1 bytes=%2").arg(status).arg(body.size()));
         if (wasCancelled(reply))
             return;
@@ -196,7 +196,7 @@ void LyricsService::fetchFuzzy(const QString& title, const QString& artist, cons
         const int status = httpStatus(reply);
         if (transportFailed(reply, status))
             dlog(QStringLiteral("fuzzy ERROR: ") + reply->errorString());
-        const QByteArray body = reply->readAll();
+        const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
         dlog(QStringLiteral("fuzzy status=%1 bytes=%2").arg(status).arg(body.size()));
         if (wasCancelled(reply))
             return;
