@@ -31,6 +31,65 @@ QPainterPath polygon(std::initializer_list<QPointF> points)
     return path;
 }
 
+// An outlined glyph: the centre line stroked to the given width, in ems.
+QPainterPath stroked(const QPainterPath& centreLine, double width)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    stroker.setCapStyle(Qt::RoundCap);
+    return stroker.createStroke(centreLine).simplified();
+}
+
+QPainterPath ellipse(QPointF centre, double rx, double ry)
+{
+    QPainterPath path;
+    path.addEllipse(centre, rx, ry);
+    return path;
+}
+
+QPainterPath line(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF& p : points) {
+        if (first)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+        first = false;
+    }
+    return path;
+}
+
+QPainterPath heartShape()
+{
+    QPainterPath path;
+    path.moveTo(0, 0.40);
+    path.cubicTo(-0.60, -0.02, -0.40, -0.60, 0, -0.22);
+    path.cubicTo(0.40, -0.60, 0.60, -0.02, 0, 0.40);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath thumbShape()
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(-0.42, -0.40, 0.18, 0.46), 0.04, 0.04);
+    QPainterPath hand;
+    hand.moveTo(-0.16, -0.40);
+    hand.lineTo(0.30, -0.40);
+    hand.quadTo(0.42, -0.38, 0.40, -0.26);
+    hand.lineTo(0.34, 0.02);
+    hand.quadTo(0.32, 0.10, 0.22, 0.10);
+    hand.lineTo(0.04, 0.10);
+    hand.lineTo(0.08, 0.34);
+    hand.quadTo(0.06, 0.44, -0.04, 0.42);
+    hand.lineTo(-0.16, 0.06);
+    hand.closeSubpath();
+    return path.united(hand);
+}
+
 // The glyphs in ems, before the weight's outline.
 QPainterPath basePath(const QString& name)
 {
@@ -84,6 +143,108 @@ QPainterPath basePath(const QString& name)
         return polygon({{-0.20, -0.40}, {-0.06, -0.50}, {0.26, 0.0}, {-0.06, 0.50}, {-0.20, 0.40}, {0.06, 0.0}});
     if (name == QLatin1String("chevron.down"))
         return polygon({{-0.40, -0.20}, {-0.50, -0.06}, {0.0, 0.26}, {0.50, -0.06}, {0.40, -0.20}, {0.0, 0.06}});
+    if (name == QLatin1String("gear")) {
+        QPainterPath teeth;
+        for (int i = 0; i < 8; ++i)
+            teeth.addPolygon(QTransform().rotate(i * 45).map(QPolygonF(QRectF(-0.07, -0.46, 0.14, 0.16))));
+        return stroked(ellipse({0, 0}, 0.26, 0.26), 0.12).united(teeth).united(stroked(ellipse({0, 0}, 0.08, 0.08), 0.08));
+    }
+    if (name == QLatin1String("list.bullet")) {
+        QPainterPath path;
+        for (double y : {-0.30, 0.0, 0.30}) {
+            path.addEllipse(QPointF(-0.36, y), 0.07, 0.07);
+            path.addRoundedRect(QRectF(-0.18, y - 0.04, 0.62, 0.08), 0.04, 0.04);
+        }
+        return path;
+    }
+    if (name == QLatin1String("power")) {
+        QPainterPath arc;
+        arc.arcMoveTo(QRectF(-0.36, -0.32, 0.72, 0.72), 60);
+        arc.arcTo(QRectF(-0.36, -0.32, 0.72, 0.72), 60, -300);
+        return stroked(arc, 0.1).united(stroked(line({{0, -0.46}, {0, -0.02}}), 0.1));
+    }
+    if (name == QLatin1String("heart.fill"))
+        return heartShape();
+    if (name == QLatin1String("heart"))
+        return stroked(heartShape(), 0.09);
+    if (name == QLatin1String("hand.thumbsdown.fill"))
+        return QTransform().scale(1, -1).map(thumbShape());
+    if (name == QLatin1String("hand.thumbsdown"))
+        return stroked(QTransform().scale(1, -1).map(thumbShape()), 0.08);
+    if (name == QLatin1String("link")) {
+        QPainterPath a;
+        a.addRoundedRect(QRectF(-0.46, -0.12, 0.52, 0.24), 0.12, 0.12);
+        QPainterPath b;
+        b.addRoundedRect(QRectF(-0.06, -0.12, 0.52, 0.24), 0.12, 0.12);
+        return QTransform().rotate(-45).map(stroked(a, 0.08).united(stroked(b, 0.08)));
+    }
+    if (name == QLatin1String("trash")) {
+        QPainterPath can = line({{-0.28, -0.24}, {-0.22, 0.44}, {0.22, 0.44}, {0.28, -0.24}});
+        return stroked(can, 0.08)
+            .united(stroked(line({{-0.40, -0.30}, {0.40, -0.30}}), 0.08))
+            .united(stroked(line({{-0.10, -0.30}, {-0.08, -0.42}, {0.08, -0.42}, {0.10, -0.30}}), 0.07));
+    }
+    if (name == QLatin1String("bolt"))
+        return stroked(polygon({{0.10, -0.46}, {-0.26, 0.06}, {-0.02, 0.06}, {-0.10, 0.46}, {0.26, -0.06}, {0.02, -0.06}}), 0.07);
+    if (name == QLatin1String("moon.zzz")) {
+        QPainterPath moon = ellipse({-0.08, 0.08}, 0.34, 0.34).subtracted(ellipse({0.10, -0.06}, 0.28, 0.28));
+        return moon.united(stroked(line({{0.14, -0.44}, {0.34, -0.44}, {0.14, -0.24}, {0.34, -0.24}}), 0.06));
+    }
+    if (name == QLatin1String("chart.bar")) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(-0.40, 0.02, 0.20, 0.40), 0.03, 0.03);
+        path.addRoundedRect(QRectF(-0.10, -0.20, 0.20, 0.62), 0.03, 0.03);
+        path.addRoundedRect(QRectF(0.20, -0.42, 0.20, 0.84), 0.03, 0.03);
+        return stroked(path, 0.07);
+    }
+    if (name == QLatin1String("chart.line.uptrend.xyaxis"))
+        return stroked(line({{-0.42, -0.42}, {-0.42, 0.42}, {0.44, 0.42}}), 0.07)
+            .united(stroked(line({{-0.30, 0.20}, {-0.08, -0.02}, {0.08, 0.10}, {0.38, -0.26}}), 0.08));
+    if (name == QLatin1String("clock.arrow.circlepath")) {
+        QPainterPath arc;
+        arc.arcMoveTo(QRectF(-0.42, -0.42, 0.84, 0.84), 160);
+        arc.arcTo(QRectF(-0.42, -0.42, 0.84, 0.84), 160, -320);
+        return stroked(arc, 0.07)
+            .united(polygon({{-0.50, -0.02}, {-0.32, -0.02}, {-0.41, 0.14}}))
+            .united(stroked(line({{0, -0.22}, {0, 0.02}, {0.16, 0.12}}), 0.07));
+    }
+    if (name == QLatin1String("xmark.circle"))
+        return stroked(ellipse({0, 0}, 0.42, 0.42), 0.07)
+            .united(stroked(line({{-0.16, -0.16}, {0.16, 0.16}}), 0.08))
+            .united(stroked(line({{0.16, -0.16}, {-0.16, 0.16}}), 0.08));
+    if (name == QLatin1String("rectangle.on.rectangle")) {
+        QPainterPath back;
+        back.addRoundedRect(QRectF(-0.26, -0.40, 0.66, 0.50), 0.08, 0.08);
+        QPainterPath front;
+        front.addRoundedRect(QRectF(-0.42, -0.14, 0.66, 0.50), 0.08, 0.08);
+        return stroked(back, 0.07).united(stroked(front, 0.07));
+    }
+    if (name == QLatin1String("arrow.up.right.square")) {
+        QPainterPath box;
+        box.addRoundedRect(QRectF(-0.42, -0.42, 0.84, 0.84), 0.14, 0.14);
+        return stroked(box, 0.07)
+            .united(stroked(line({{-0.14, 0.16}, {0.16, -0.14}}), 0.08))
+            .united(stroked(line({{-0.06, -0.14}, {0.16, -0.14}, {0.16, 0.08}}), 0.08));
+    }
+    if (name == QLatin1String("dot.radiowaves.left.and.right")) {
+        QPainterPath waves = ellipse({0, 0}, 0.08, 0.08);
+        for (double r : {0.22, 0.38}) {
+            for (double start : {-45.0, 135.0}) {
+                QPainterPath arc;
+                arc.arcMoveTo(QRectF(-r, -r, 2 * r, 2 * r), start);
+                arc.arcTo(QRectF(-r, -r, 2 * r, 2 * r), start, 90);
+                waves = waves.united(stroked(arc, 0.07));
+            }
+        }
+        return waves;
+    }
+    if (name == QLatin1String("rectangle.expand.vertical")) {
+        QPainterPath box;
+        box.addRoundedRect(QRectF(-0.40, -0.20, 0.80, 0.40), 0.08, 0.08);
+        return stroked(box, 0.07)
+            .united(polygon({{-0.12, -0.32}, {0.12, -0.32}, {0, -0.46}}))
+            .united(polygon({{-0.12, 0.32}, {0.12, 0.32}, {0, 0.46}}));
+    }
     if (name == QLatin1String("bolt.slash.fill")) {
         QPainterPath bolt = polygon({{0.10, -0.46}, {-0.26, 0.06}, {-0.02, 0.06}, {-0.10, 0.46},
                                      {0.26, -0.06}, {0.02, -0.06}});

@@ -10,7 +10,8 @@ class QPainter;
 
 // Our own vector glyphs for the symbol names the interface uses
 // ("backward.fill", "forward.fill", "play.fill", "pause.fill", "music.note",
-// "waveform", "bolt.slash.fill", "checkmark", "chevron.right", "chevron.down").
+// "waveform", "bolt.slash.fill", "checkmark", "chevron.right", "chevron.down"
+// and the glass menu's row icons).
 // A glyph is sized by a point size like text and centred on a point; an
 // unknown name has an empty path and draws nothing.
 namespace SystemSymbol {

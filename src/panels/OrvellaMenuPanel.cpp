@@ -184,6 +184,12 @@ void OrvellaMenuPanel::installMonitors()
     if (monitorsInstalled_)
         return;
     qApp->installEventFilter(this);
+    // Clicks aimed at other applications never reach us; the application
+    // losing the active window to one of them stands in for them.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (monitorsInstalled_ && state != Qt::ApplicationActive)
+            close();
+    });
     monitorsInstalled_ = true;
 }
 
@@ -192,6 +198,7 @@ void OrvellaMenuPanel::removeMonitors()
     if (!monitorsInstalled_)
         return;
     qApp->removeEventFilter(this);
+    disconnect(qApp, &QGuiApplication::applicationStateChanged, this, nullptr);
     monitorsInstalled_ = false;
 }
 

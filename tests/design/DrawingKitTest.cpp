@@ -48,12 +48,12 @@ TEST(SystemSymbols, EveryNameTheInterfaceUsesHasAGlyphOfItsSize)
 
 TEST(SystemSymbols, UnknownNameDrawsNothing)
 {
-    EXPECT_FALSE(SystemSymbol::exists(QStringLiteral("heart.fill")));
-    EXPECT_TRUE(SystemSymbol::path(QStringLiteral("heart.fill"), 10).isEmpty());
+    EXPECT_FALSE(SystemSymbol::exists(QStringLiteral("no.such.symbol")));
+    EXPECT_TRUE(SystemSymbol::path(QStringLiteral("no.such.symbol"), 10).isEmpty());
     QImage image = canvas();
     {
         QPainter painter(&image);
-        SystemSymbol::draw(painter, QStringLiteral("heart.fill"), QPointF(20, 20), 12, QFont::Bold, Qt::white);
+        SystemSymbol::draw(painter, QStringLiteral("no.such.symbol"), QPointF(20, 20), 12, QFont::Bold, Qt::white);
         SystemSymbol::draw(painter, QStringLiteral("play.fill"), QPointF(20, 20), std::nan(""), QFont::Bold, Qt::white);
     }
     EXPECT_TRUE(ImageProbe::contentBounds(image, Qt::transparent, 1).isEmpty());

@@ -1,4 +1,5 @@
 #include "design/AnimationDriver.h"
+#include "design/SystemSymbol.h"
 #include "panels/OrvellaGlassBackdrop.h"
 #include "panels/OrvellaMenuPanel.h"
 #include "panels/OrvellaMenuView.h"
@@ -70,6 +71,17 @@ TEST(OrvellaGlassBackdrops, DefaultsToThePopoverAndFillsItsRectTranslucentDark)
     EXPECT_LT(fill.lightness(), 80);
     backdrop.material = OrvellaGlassBackdrop::Material::hudWindow;
     EXPECT_NE(backdrop.fillColor(), fill);
+}
+
+TEST(OrvellaMenuSymbols, EveryGlyphTheMenuDrawsExists)
+{
+    // The row icons the glass builder names, and the view's own marks.
+    for (const char* name :
+         {"arrow.up.right.square", "bolt", "chart.bar", "chart.line.uptrend.xyaxis", "clock.arrow.circlepath",
+          "dot.radiowaves.left.and.right", "gear", "hand.thumbsdown", "hand.thumbsdown.fill", "heart", "heart.fill",
+          "link", "list.bullet", "moon.zzz", "power", "rectangle.expand.vertical", "rectangle.on.rectangle", "trash",
+          "waveform", "xmark.circle", "music.note", "checkmark", "chevron.right", "chevron.down"})
+        EXPECT_TRUE(SystemSymbol::exists(QString::fromLatin1(name))) << name;
 }
 
 // MARK: The menu view
