@@ -60,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         LrcCase{"minutes overflow", kHuge, {}},
         LrcCase{"only stamp", QStringLiteral("[00:12]"), {{12, QString()}}},
         LrcCase{"unclosed", QStringLiteral("[00:12"), {}},
+        // A bracket carrying a combining mark is another character.
+        LrcCase{"accented close bracket", QStringLiteral("[00:12]\u0301x"), {}},
+        LrcCase{"accented close then plain", QStringLiteral("[00:1]\u0301]x"), {}},
+        LrcCase{"accented open bracket", QStringLiteral("[00:01][\u030100:02]x"), {{1, QStringLiteral("[\u030100:02]x")}}},
         LrcCase{"blank before stamp", QStringLiteral(" [00:01]x"), {}},
         LrcCase{"blank between stamps", QStringLiteral("[00:01.00] [00:02.00]x"), {{1, QStringLiteral("[00:02.00]x")}}},
         LrcCase{"bad second stamp", QStringLiteral("[00:05.00][xx]rest"), {{5, QStringLiteral("[xx]rest")}}},
