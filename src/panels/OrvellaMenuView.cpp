@@ -8,6 +8,7 @@
 #include "online/SpotifyAuthManager.h"
 #include "panels/MenuStyleManager.h"
 #include "panels/OrvellaGlassBackdrop.h"
+#include "platform/MainQueue.h"
 
 #include <QFontMetricsF>
 #include <QMetaMethod>
@@ -289,6 +290,10 @@ void OrvellaMenuView::paintEvent(QPaintEvent*)
     paintBackground(painter);
     for (const Row& row : rows_)
         paintRow(painter, row);
+    // Rows that changed on their own still resize the menu, though not from
+    // inside a paint.
+    if (sizeHint() != size())
+        dispatchMain(this, [this] { refresh(); });
 }
 
 void OrvellaMenuView::paintBackground(QPainter& painter) const

@@ -1,5 +1,6 @@
 #include "design/AnimationDriver.h"
 #include "design/SystemSymbol.h"
+#include "panels/MenuStyleManager.h"
 #include "panels/OrvellaGlassBackdrop.h"
 #include "panels/OrvellaMenuPanel.h"
 #include "panels/OrvellaMenuView.h"
@@ -147,6 +148,17 @@ TEST_F(MenuView, EveryRenderAsksForTheRowsAgain)
     const QRectF row = *view->rowRect("0");
     const QRect trailing(int((row.right() - 24) * 2), int(row.top() * 2), 40, int(row.height() * 2));
     EXPECT_GT(ImageProbe::meanDifference(on.copy(trailing), off.copy(trailing)), 2.0);
+
+    // A change of a state the rows depend on rebuilds them too.
+    const int beforeStyle = provided;
+    MenuStyleManager::shared().setStyle(OrvellaMenuStyle::liquidGlass);
+    EXPECT_GT(provided, beforeStyle);
+
+    // Rows that grew between two renders resize the menu afterwards.
+    items.push_back(action("More"));
+    ImageProbe::render(*view);
+    TestContext::flushMainQueue();
+    EXPECT_GT(sizes.back().height(), view->rowRect("0")->bottom() + 20);
 }
 
 TEST_F(MenuView, TheHoveredAndPressedRowsLightUpAndLeavingAnOldRowKeepsTheNewOne)
