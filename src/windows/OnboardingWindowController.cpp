@@ -2,6 +2,10 @@
 
 #include "platform/AppContext.h"
 #include "platform/UserDefaults.h"
+#include "design/WindowBackdrop.h"
+#include "windows/OnboardingView.h"
+
+#include <QPointer>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -45,11 +49,31 @@ OnboardingWindowController* OnboardingWindowController::current()
 }
 
 OnboardingWindowController::OnboardingWindowController()
-    : window_(std::make_unique<QWidget>())
+    : window_(std::make_unique<QWidget>(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                                     Qt::CustomizeWindowHint))
 {
-    // The walkthrough's pages are not part of this build yet.
     window_->setObjectName(QStringLiteral("onboarding"));
-    window_->resize(520, 560);
+    window_->setWindowTitle(QStringLiteral("Welcome to Orvella"));
+    QPalette palette = window_->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgbF(0.08f, 0.08f, 0.08f, 1.0f));
+    window_->setPalette(palette);
+    window_->setAutoFillBackground(true);
+    window_->setFixedSize(kWidth, kHeight);
+    centre(*window_);
+
+    QPointer<OnboardingWindowController> self(this);
+    auto onComplete = [self] {
+        if (!self)
+            return;
+        AppContext::current().defaults().setBool(kCompleteKey, true);
+        self->window_->close();
+        // Dropping the owner from inside its own view's click: let the click finish first.
+        Live& live = AppContext::current().shared<Live>();
+        if (live.controller.get() == self.data())
+            live.controller.release()->deleteLater();
+    };
+    view_ = new OnboardingView(onComplete);
+    installLiquidGlassBackdrop(*window_, view_);
 }
 
 OnboardingWindowController::~OnboardingWindowController() = default;

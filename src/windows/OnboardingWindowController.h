@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class OnboardingView;
 class QWidget;
 
 // The first-run permission walkthrough. GUI thread only.
@@ -12,6 +13,8 @@ class OnboardingWindowController : public QObject {
     Q_OBJECT
 public:
     static inline const QString kCompleteKey = QStringLiteral("orvella_onboarding_complete");
+    static constexpr int kWidth = 440;
+    static constexpr int kHeight = 760;
 
     // Opens the walkthrough unless it was completed.
     static void showIfNeeded();
@@ -24,6 +27,7 @@ public:
     ~OnboardingWindowController() override;
 
     QWidget* window() const { return window_.get(); }
+    OnboardingView* view() const { return view_; }
 
     // Where the one live controller is kept, per application context.
     struct Live {
@@ -32,4 +36,5 @@ public:
 
 private:
     std::unique_ptr<QWidget> window_;
+    OnboardingView* view_ = nullptr;
 };

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "design/AnimatedValue.h"
+#include "platform/Scheduler.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+class QGraphicsOpacityEffect;
+class QHBoxLayout;
+
+// One row of the onboarding screen: an icon tile, a title and description,
+// and the control that grants, answers or confirms the capability.
+class PermissionCard : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kPollSeconds = 1.5;
+    static constexpr double kHoverSeconds = 0.18;
+    static constexpr double kRevealSeconds = 0.35;
+
+    struct PermissionAction {
+        enum class Kind { grant, choice, permission, noActionNeeded };
+        Kind kind = Kind::noActionNeeded;
+        std::function<void()> grant;       // grant, permission
+        std::function<void()> allow;       // choice
+        std::function<void()> deny;        // choice
+        std::function<bool()> check;       // permission
+
+        static PermissionAction grantOnly(std::function<void()> grant);
+        static PermissionAction choiceOf(std::function<void()> allow, std::function<void()> deny);
+        static PermissionAction permissionOf(std::function<bool()> check, std::function<void()> grant);
+        static PermissionAction none();
+    };
+
+    PermissionCard(QString icon, QColor iconColor, QString title, QString description, PermissionAction action,
+                   QWidget* parent = nullptr);
+
+    const QString& icon() const { return icon_; }
+    const QColor& iconColor() const { return iconColor_; }
+    const QString& title() const { return title_; }
+    const QString& description() const { return description_; }
+    PermissionAction::Kind kind() const { return action_.kind; }
+
+    bool isHovering() const { return isHovering_; }
+    bool choiceMade() const { return choiceMade_; }
+    bool permissionGranted() const { return permissionGranted_; }
+    double hoverProgress() const { return hover_.value(); }
+    double revealProgress() const { return reveal_.value(); }
+    void setHovering(bool hovering);
+    // Shows or hides the card with its ease-out reveal.
+    void setRevealed(bool revealed);
+
+    // The trailing control's buttons by their text; none when not shown.
+    QWidget* button(const QString& text) const;
+    bool showsCheckMark() const;
+
+    void refreshPermissionStatus();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuildActionButton();
+    QWidget* makeButton(const QString& text, std::function<void()> press);
+
+    QString icon_;
+    QColor iconColor_;
+    QString title_;
+    QString description_;
+    PermissionAction action_;
+    bool isHovering_ = false;
+    bool choiceMade_ = false;
+    bool permissionGranted_ = false;
+    AnimatedValue hover_;
+    AnimatedValue reveal_;
+    QGraphicsOpacityEffect* opacity_;
+    QHBoxLayout* row_;
+    QWidget* actionButton_ = nullptr;
+    ScheduledTask permissionPoll_;
+};
