@@ -76,6 +76,14 @@ protected:
     }
 };
 
+// The nearest glyph we draw: "chart.bar.fill" falls back to "chart.bar".
+QString drawableSymbol(QString name)
+{
+    while (!SystemSymbol::exists(name) && name.contains(QLatin1Char('.')))
+        name.truncate(name.lastIndexOf(QLatin1Char('.')));
+    return name;
+}
+
 // The icon tile: the symbol on a soft gradient of its own colour.
 class IconTile : public QWidget {
 public:
@@ -99,7 +107,7 @@ protected:
         QPainterPath tile;
         tile.addRoundedRect(QRectF(rect()), 10, 10);
         painter.fillPath(tile, gradient);
-        SystemSymbol::draw(painter, icon_, QRectF(rect()).center(), 17, QFont::DemiBold, color_);
+        SystemSymbol::draw(painter, drawableSymbol(icon_), QRectF(rect()).center(), 17, QFont::DemiBold, color_);
     }
 
 private:
@@ -177,7 +185,8 @@ PermissionCard::PermissionCard(QString icon, QColor iconColor, QString title, QS
     descriptionLabel->setFont(systemFont(11, QFont::Normal));
     descriptionLabel->setStyleSheet(QStringLiteral("color: %1;").arg(OrvellaColor::textMuted().name(QColor::HexArgb)));
     // Two lines at most.
-    descriptionLabel->setMaximumHeight(descriptionLabel->fontMetrics().lineSpacing() * 2);
+    descriptionLabel->setMaximumHeight(descriptionLabel->fontMetrics().lineSpacing() * 2 + 2);
+    titleLabel->setMinimumWidth(titleLabel->sizeHint().width());
     text->addWidget(titleLabel);
     text->addWidget(descriptionLabel);
     row_->addLayout(text, 1);
