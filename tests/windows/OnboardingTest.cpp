@@ -1,6 +1,8 @@
 #include "audio/AudioBridge.h"
 #include "library/AnalyticsManager.h"
+#include "design/OrvellaColor.h"
 #include "platform/UserDefaults.h"
+#include "support/ImageProbe.h"
 #include "support/TestContext.h"
 #include "windows/OnboardingView.h"
 #include "windows/OnboardingWindowController.h"
@@ -160,6 +162,31 @@ TEST_F(Onboarding, CardHoverSwitchesFillOverItsDuration)
     EXPECT_LT(first->hoverProgress(), 1.0);
     test.advance(PermissionCard::kHoverSeconds);
     EXPECT_DOUBLE_EQ(first->hoverProgress(), 1.0);
+}
+
+TEST_F(Onboarding, CardFillIsTheSurfaceAndBrightensOnHover)
+{
+    PermissionCard card(QStringLiteral("waveform"), Qt::red, QStringLiteral("T"), QStringLiteral("D"),
+                        PermissionCard::PermissionAction::none());
+    card.resize(384, 64);
+    card.setRevealed(true);
+    test.advance(1);
+    // Over black, a point of bare fill mid-card below the text.
+    auto fillAt = [&] {
+        QImage image(card.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::black);
+        card.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return ImageProbe::at(image, QPointF(200, 60));
+    };
+    auto over = [](const QColor& fill) {
+        return QColor::fromRgbF(fill.redF() * fill.alphaF(), fill.greenF() * fill.alphaF(),
+                                fill.blueF() * fill.alphaF());
+    };
+    EXPECT_TRUE(ImageProbe::near(fillAt(), over(OrvellaColor::surface()), 3)) << fillAt().name().toStdString();
+    card.setHovering(true);
+    test.advance(PermissionCard::kHoverSeconds + 0.05);
+    EXPECT_TRUE(ImageProbe::near(fillAt(), over(OrvellaColor::surfaceHover()), 3));
 }
 
 } // namespace
