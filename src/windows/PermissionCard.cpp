@@ -160,6 +160,10 @@ PermissionCard::PermissionCard(QString icon, QColor iconColor, QString title, QS
         opacity_->setOpacity(reveal_.value());
         update();
     })
+    , controlFade_(1, [this] {
+        if (controlOpacity_)
+            controlOpacity_->setOpacity(controlFade_.value());
+    })
     , opacity_(new QGraphicsOpacityEffect(this))
 {
     opacity_->setOpacity(0);
@@ -232,7 +236,7 @@ void PermissionCard::refreshPermissionStatus()
     if (granted == permissionGranted_)
         return;
     permissionGranted_ = granted;
-    rebuildActionButton();
+    rebuildActionButton(kStatusSeconds);
 }
 
 QWidget* PermissionCard::makeButton(const QString& text, std::function<void()> press)
@@ -249,8 +253,9 @@ QWidget* PermissionCard::makeButton(const QString& text, std::function<void()> p
     return button;
 }
 
-void PermissionCard::rebuildActionButton()
+void PermissionCard::rebuildActionButton(double fadeSeconds)
 {
+    controlOpacity_ = nullptr;
     if (actionButton_) {
         row_->removeWidget(actionButton_);
         actionButton_->hide();
@@ -274,7 +279,7 @@ void PermissionCard::rebuildActionButton()
     };
     auto answered = [this] {
         choiceMade_ = true;
-        rebuildActionButton(); // the pressed button goes by deleteLater, after its click
+        rebuildActionButton(kChoiceSeconds); // the pressed button goes by deleteLater, after its click
 
     };
     switch (action_.kind) {
@@ -316,6 +321,12 @@ void PermissionCard::rebuildActionButton()
     actionButton_ = control;
     row_->addWidget(control, 0, Qt::AlignVCenter);
     control->show();
+    if (fadeSeconds > 0) {
+        controlOpacity_ = new QGraphicsOpacityEffect(control);
+        control->setGraphicsEffect(controlOpacity_);
+        controlFade_.set(0);
+        controlFade_.animateTo(1, EaseCurve::easeOut(fadeSeconds));
+    }
 }
 
 void PermissionCard::paintEvent(QPaintEvent*)

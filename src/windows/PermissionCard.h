@@ -19,6 +19,8 @@ public:
     static constexpr double kPollSeconds = 1.5;
     static constexpr double kHoverSeconds = 0.18;
     static constexpr double kRevealSeconds = 0.35;
+    static constexpr double kStatusSeconds = 0.2;
+    static constexpr double kChoiceSeconds = 0.35;
 
     struct PermissionAction {
         enum class Kind { grant, choice, permission, noActionNeeded };
@@ -65,7 +67,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void rebuildActionButton();
+    // The new control fades in over `fadeSeconds` (none: at once).
+    void rebuildActionButton(double fadeSeconds = 0);
     QWidget* makeButton(const QString& text, std::function<void()> press);
 
     QString icon_;
@@ -78,6 +81,8 @@ private:
     bool permissionGranted_ = false;
     AnimatedValue hover_;
     AnimatedValue reveal_;
+    AnimatedValue controlFade_;
+    QGraphicsOpacityEffect* controlOpacity_ = nullptr;
     QGraphicsOpacityEffect* opacity_;
     QHBoxLayout* row_;
     QWidget* actionButton_ = nullptr;
