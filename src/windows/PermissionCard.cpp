@@ -157,17 +157,22 @@ PermissionCard::PermissionCard(QString icon, QColor iconColor, QString title, QS
     , action_(std::move(action))
     , hover_(0, [this] { update(); })
     , reveal_(0, [this] {
-        opacity_->setOpacity(reveal_.value());
+        setRevealOpacity(reveal_.value());
         update();
     })
     , controlFade_(1, [this] {
-        if (controlOpacity_)
+        if (!controlOpacity_ || !actionButton_)
+            return;
+        // Qt cannot paint nested effects, so a finished fade leaves none behind.
+        if (controlFade_.value() >= 1) {
+            actionButton_->setGraphicsEffect(nullptr);
+            controlOpacity_ = nullptr;
+        } else {
             controlOpacity_->setOpacity(controlFade_.value());
+        }
     })
-    , opacity_(new QGraphicsOpacityEffect(this))
 {
-    opacity_->setOpacity(0);
-    setGraphicsEffect(opacity_);
+    setRevealOpacity(0);
     setAttribute(Qt::WA_Hover);
 
     row_ = new QHBoxLayout(this);
@@ -251,6 +256,23 @@ QWidget* PermissionCard::makeButton(const QString& text, std::function<void()> p
             press();
     });
     return button;
+}
+
+void PermissionCard::setRevealOpacity(double opacity)
+{
+    // Only while fading: an effect left on the card would nest with its
+    // controls' own effects, which Qt cannot paint.
+    if (opacity >= 1) {
+        if (opacity_)
+            setGraphicsEffect(nullptr);
+        opacity_ = nullptr;
+        return;
+    }
+    if (!opacity_) {
+        opacity_ = new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(opacity_);
+    }
+    opacity_->setOpacity(opacity);
 }
 
 void PermissionCard::rebuildActionButton(double fadeSeconds)

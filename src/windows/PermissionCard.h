@@ -69,6 +69,7 @@ protected:
 private:
     // The new control fades in over `fadeSeconds` (none: at once).
     void rebuildActionButton(double fadeSeconds = 0);
+    void setRevealOpacity(double opacity);
     QWidget* makeButton(const QString& text, std::function<void()> press);
 
     QString icon_;
@@ -83,7 +84,7 @@ private:
     AnimatedValue reveal_;
     AnimatedValue controlFade_;
     QGraphicsOpacityEffect* controlOpacity_ = nullptr;
-    QGraphicsOpacityEffect* opacity_;
+    QGraphicsOpacityEffect* opacity_ = nullptr;
     QHBoxLayout* row_;
     QWidget* actionButton_ = nullptr;
     ScheduledTask permissionPoll_;
