@@ -66,7 +66,8 @@ TEST_F(PulseCaptureTest, AToneIntoTheDefaultOutputLiftsItsBandsAndSilenceEndsLiv
         return !service.isLive();
     }, 20s);
     ASSERT_TRUE(fell);
-    EXPECT_GE(test.clock().now() - stoppedAt, 2.0);
+    // The clock moves in hops of 1/30 s, so allow for rounding of their sum.
+    EXPECT_GE(test.clock().now() - stoppedAt, 2.0 - 1e-9);
 
     service.stop();
     EXPECT_FALSE(service.isRunning());
