@@ -1,5 +1,7 @@
 #include "platform/SystemMixSource.h"
 
+#include "platform/PulseWait.h"
+
 #include <QByteArray>
 
 #include <pulse/pulseaudio.h>
@@ -278,42 +280,13 @@ private:
     // Lock held: waits for an operation's answer, or gives up.
     bool finish(pa_operation* op, const std::function<bool()>& answered)
     {
-        if (!op)
-            return false;
-        const bool ok = waitFor([&] { return answered() || pa_operation_get_state(op) != PA_OPERATION_RUNNING; },
-                                kRequestTimeout);
-        if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
-            pa_operation_cancel(op);
-        pa_operation_unref(op);
-        return ok && answered();
+        return PulseWait::finish(loop_, op, answered, kRequestTimeout);
     }
 
     // Lock held: waits on the loop's signal until the condition holds or the time is up.
     bool waitFor(const std::function<bool()>& condition, pa_usec_t timeout)
     {
-        struct Alarm {
-            pa_threaded_mainloop* loop;
-            bool rang = false;
-        } alarm{loop_, false};
-        pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
-        timeval when{};
-        pa_timeval_add(pa_gettimeofday(&when), timeout);
-        pa_time_event* timer = api->time_new(
-            api, &when,
-            [](pa_mainloop_api*, pa_time_event*, const timeval*, void* data) {
-                auto* a = static_cast<Alarm*>(data);
-                a->rang = true;
-                pa_threaded_mainloop_signal(a->loop, 0);
-            },
-            &alarm);
-        bool met = condition();
-        while (!met && !alarm.rang) {
-            pa_threaded_mainloop_wait(loop_);
-            met = condition();
-        }
-        if (timer)
-            api->time_free(timer);
-        return met;
+        return PulseWait::until(loop_, condition, timeout);
     }
 
     // Lock held.
