@@ -755,40 +755,25 @@ void NowPlayingService::togglePlayPause()
     refreshLater(kPlayPauseRefreshDelay);
 }
 
-void NowPlayingService::nextTrack()
-{
-    d->currentArtworkSource.clear();
-    switch (commandTarget()) {
-    case Player::appleMusic:
-        runScript(PlayerScripts::nextTrack(PlayerScripts::App::music));
-        break;
-    case Player::spotify:
-        runScript(PlayerScripts::nextTrack(PlayerScripts::App::spotify));
-        break;
-    case Player::systemAudio:
-        engageSystemAudioCommand();
-        MediaKeys::send(MediaKeys::Key::next);
-        scheduleHijackSilencer();
-        break;
-    case Player::none:
-        return;
-    }
-    refreshLater(kSkipRefreshDelay);
-}
+void NowPlayingService::nextTrack() { skipTrack(true); }
 
-void NowPlayingService::previousTrack()
+void NowPlayingService::previousTrack() { skipTrack(false); }
+
+void NowPlayingService::skipTrack(bool forward)
 {
+    const auto script = forward ? &PlayerScripts::nextTrack : &PlayerScripts::previousTrack;
+    const MediaKeys::Key key = forward ? MediaKeys::Key::next : MediaKeys::Key::previous;
     d->currentArtworkSource.clear();
     switch (commandTarget()) {
     case Player::appleMusic:
-        runScript(PlayerScripts::previousTrack(PlayerScripts::App::music));
+        runScript(script(PlayerScripts::App::music));
         break;
     case Player::spotify:
-        runScript(PlayerScripts::previousTrack(PlayerScripts::App::spotify));
+        runScript(script(PlayerScripts::App::spotify));
         break;
     case Player::systemAudio:
         engageSystemAudioCommand();
-        MediaKeys::send(MediaKeys::Key::previous);
+        MediaKeys::send(key);
         scheduleHijackSilencer();
         break;
     case Player::none:

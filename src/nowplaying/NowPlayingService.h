@@ -122,6 +122,9 @@ Q_SIGNALS:
 private:
     struct Impl;
 
+    // Next and previous differ only in the script and the key they send.
+    void skipTrack(bool forward);
+
     void setTitle(const QString& value);
     void setArtist(const QString& value);
     void setAlbum(const QString& value);
