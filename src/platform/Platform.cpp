@@ -11,6 +11,7 @@
 #include "platform/MprisBridge.h"
 #include "platform/Permissions.h"
 #include "platform/ScriptRunner.h"
+#include "platform/SecretStore.h"
 #include "platform/PowerSource.h"
 #include "platform/StatusBar.h"
 #include "platform/SystemMixSource.h"
@@ -42,5 +43,6 @@ std::unique_ptr<Platform> Platform::createDesktop(UserDefaults& defaults)
     platform->audioOutputs = AudioOutputDevices::createPulse();
     platform->loginItem = LoginItem::createXdgAutostart();
     platform->updater = std::make_unique<StandinUpdater>();
+    platform->secretStore = SecretStore::createKeyring();
     return platform;
 }

@@ -12,6 +12,7 @@ class KeyEventPoster;
 class LoginItem;
 class Permissions;
 class ScriptRunner;
+class SecretStore;
 class PowerSource;
 class StatusBar;
 class SystemMixSource;
@@ -42,6 +43,7 @@ struct Platform {
     std::unique_ptr<AudioOutputDevices> audioOutputs;
     std::unique_ptr<LoginItem> loginItem;
     std::unique_ptr<Updater> updater;
+    std::unique_ptr<SecretStore> secretStore;
 
     // The Linux implementations and stand-ins.
     static std::unique_ptr<Platform> createDesktop(UserDefaults& defaults);

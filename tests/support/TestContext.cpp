@@ -55,6 +55,9 @@ TestContext::TestContext()
     auto updater = std::make_unique<FakeUpdater>();
     updater_ = updater.get();
     platform->updater = std::move(updater);
+    auto secretStore = std::make_unique<FakeSecretStore>();
+    secretStore_ = secretStore.get();
+    platform->secretStore = std::move(secretStore);
     // Tests that drive players replace these with their fakes.
     platform->scriptRunner = std::make_unique<StandinScriptRunner>();
     platform->distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();

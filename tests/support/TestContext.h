@@ -11,6 +11,7 @@
 #include "support/FakePermissions.h"
 #include "support/FakePowerSource.h"
 #include "support/FakeStatusBar.h"
+#include "support/FakeSecretStore.h"
 #include "support/FakeSystemMixSource.h"
 #include "support/FakeUpdater.h"
 #include "support/FakeWorkspace.h"
@@ -38,6 +39,7 @@ public:
     FakeAudioOutputDevices& audioOutputs() { return *audioOutputs_; }
     FakeLoginItem& loginItem() { return *loginItem_; }
     FakeUpdater& updater() { return *updater_; }
+    FakeSecretStore& secretStore() { return *secretStore_; }
 
     // Runs what the main queue holds, then moves time on, then runs what the
     // timers queued; repeat calls are cheap.
@@ -59,5 +61,6 @@ private:
     FakeAudioOutputDevices* audioOutputs_ = nullptr;
     FakeLoginItem* loginItem_ = nullptr;
     FakeUpdater* updater_ = nullptr;
+    FakeSecretStore* secretStore_ = nullptr;
     std::unique_ptr<AppContext> context_;
 };
