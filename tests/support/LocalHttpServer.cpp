@@ -59,6 +59,28 @@ public:
                 answer(socket, request, response);
     }
 
+    int trickle(int bytes)
+    {
+        int open = 0;
+        for (auto it = trickling_.begin(); it != trickling_.end();) {
+            if (!it->socket) {
+                it = trickling_.erase(it);
+                continue;
+            }
+            it->socket->write(it->rest.left(bytes));
+            it->rest.remove(0, bytes);
+            it->socket->flush();
+            if (it->rest.isEmpty()) {
+                it->socket->disconnectFromHost();
+                it = trickling_.erase(it);
+                continue;
+            }
+            ++open;
+            ++it;
+        }
+        return open;
+    }
+
 private:
     void serve(QTcpSocket* socket)
     {
@@ -99,13 +121,25 @@ private:
         QByteArray reply =
             "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
         reply += "Content-Type: " + response.contentType + "\r\n";
-        reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        if (!response.omitContentLength)
+            reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         reply += "Connection: close\r\n\r\n";
-        if (request.method != "HEAD")
-            reply += response.body;
-        socket->write(reply);
+        const QByteArray body = request.method == "HEAD" ? QByteArray() : response.body;
+        if (response.trickle && !body.isEmpty()) {
+            socket->write(reply);
+            socket->flush();
+            trickling_.append({QPointer<QTcpSocket>(socket), body});
+            return;
+        }
+        socket->write(reply + body);
         socket->disconnectFromHost();
     }
+
+    struct Trickling {
+        QPointer<QTcpSocket> socket;
+        QByteArray rest;
+    };
+    QList<Trickling> trickling_;
 
     bool held_ = false;
     struct Pending {
@@ -189,6 +223,14 @@ void LocalHttpServer::hold()
 void LocalHttpServer::release()
 {
     QMetaObject::invokeMethod(listener_, [this] { listener_->setHeld(false); }, Qt::BlockingQueuedConnection);
+}
+
+int LocalHttpServer::trickle(int bytes)
+{
+    int open = 0;
+    QMetaObject::invokeMethod(
+        listener_, [this, bytes, &open] { open = listener_->trickle(bytes); }, Qt::BlockingQueuedConnection);
+    return open;
 }
 
 void LocalHttpServer::record(const Request& request)

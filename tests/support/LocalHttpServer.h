@@ -22,6 +22,10 @@ public:
         int status = 200;
         QByteArray contentType = "application/octet-stream";
         QByteArray body;
+        // Sends the head at once and the body only as trickle() says.
+        bool trickle = false;
+        // Leaves out Content-Length; the body then ends when the connection closes.
+        bool omitContentLength = false;
     };
 
     struct Request {
@@ -54,6 +58,10 @@ public:
     // sent only on release.
     void hold();
     void release();
+
+    // Sends the next `bytes` of every trickling body; returns how many
+    // connections are still trickling. The connection closes after the last byte.
+    int trickle(int bytes = 1);
 
     QList<Request> requests() const;
     QList<Request> requestsFor(const QString& path) const;
