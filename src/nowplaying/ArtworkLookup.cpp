@@ -94,6 +94,8 @@ void ArtworkLookup::fetchMusic(const QString& key, const QString& title, const Q
 
 void ArtworkLookup::fetchImage(const QString& address, Apply apply, Source source)
 {
+    if (address.size() > kMaxAddressLength)
+        return;
     enqueue(
         address,
         [this, address, source] {

@@ -212,6 +212,9 @@ TEST_F(ArtworkLookupTest, ImageDownloadsThatFailGiveNoPicture)
     server.setResponse(QStringLiteral("/huge.png"), "image/png",
                        png(Qt::red) + QByteArray(ArtworkLookup::kMaxBodyBytes, '\0'));
     server.setResponse(QStringLiteral("/padded.png"), "image/png", png(Qt::green) + QByteArray(1024 * 1024, '\0'));
+    server.setResponse(QStringLiteral("/long.png"), "image/png", png(Qt::green));
+    const QString tooLong = server.url(QStringLiteral("/long.png")).toString() + QStringLiteral("?") +
+                            QString(ArtworkLookup::kMaxAddressLength, QLatin1Char('x'));
 
     struct Case {
         QString address;
@@ -225,6 +228,7 @@ TEST_F(ArtworkLookupTest, ImageDownloadsThatFailGiveNoPicture)
         {QUrl::fromLocalFile(localFile).toString(), false},
         {QStringLiteral("not an address at all"), false},
         {QStringLiteral("http://"), false},
+        {tooLong, false}, // dropped, never cut
         {server.url(QStringLiteral("/padded.png")).toString(), true},
     };
     for (const Case& c : cases) {
@@ -234,6 +238,7 @@ TEST_F(ArtworkLookupTest, ImageDownloadsThatFailGiveNoPicture)
         settle();
         EXPECT_EQ(applyCount, c.decodes ? 1 : 0);
     }
+    EXPECT_TRUE(server.requestsFor(QStringLiteral("/long.png")).isEmpty());
 }
 
 TEST_F(ArtworkLookupTest, AKeyStillBeingFetchedIsNotQueuedAgainAndAFailedOneWaitsAMinute)
