@@ -1,14 +1,13 @@
 #include "library/AnalyticsManager.h"
 
 #include "platform/AppContext.h"
+#include "platform/HttpPolicy.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSysInfo>
 #include <QUrl>
 #include <QUuid>
@@ -77,9 +76,8 @@ QString AnalyticsManager::installId()
 void AnalyticsManager::sendPing()
 {
     const QUrl endpoint(AppContext::current().defaults().string(kEndpointKey).value_or(QString()), QUrl::StrictMode);
-    const QString scheme = endpoint.scheme();
-    if (!endpoint.isValid() || endpoint.host().isEmpty() ||
-        (scheme != QStringLiteral("https") && scheme != QStringLiteral("http")))
+    // The ping goes to an https endpoint (or a loopback one in tests), silently or not at all.
+    if (!HttpPolicy::isAllowedBase(endpoint))
         return;
 
     const QJsonObject body{
@@ -88,12 +86,15 @@ void AnalyticsManager::sendPing()
         {QStringLiteral("version"), bundleVersion()},
         {QStringLiteral("osMajor"), osMajorVersion()},
     };
-    QNetworkRequest request(endpoint);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(kPingTimeoutMs);
+    HttpPolicy::Request request;
+    request.url = endpoint;
+    request.method = "POST";
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    request.headers = {{"Content-Type", "application/json"}};
+    request.deadlineSeconds = kPingDeadlineSeconds;
+    request.maxBodyBytes = kMaxReplyBytes;
     if (!network_)
         network_ = std::make_unique<QNetworkAccessManager>();
-    QNetworkReply* reply = network_->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     // The reply is not looked at.
-    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    HttpPolicy::send(*network_, request, this, [](const HttpPolicy::Result&) {});
 }

@@ -17,7 +17,10 @@ public:
     // The usage-ping endpoint (path "/ping"); without one nothing is sent.
     static inline const QString kEndpointKey = QStringLiteral("com.quillfen.orvella.analytics.endpoint");
     static constexpr double kPingIntervalSeconds = 86400;
-    static constexpr int kPingTimeoutMs = 10000;
+    // A total from the request's start.
+    static constexpr double kPingDeadlineSeconds = 10;
+    // The reply is ignored; more than this is not even read.
+    static constexpr qint64 kMaxReplyBytes = 64 * 1024;
 
     static AnalyticsManager& shared();
     AnalyticsManager();

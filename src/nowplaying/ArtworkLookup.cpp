@@ -1,20 +1,18 @@
 #include "nowplaying/ArtworkLookup.h"
 
 #include "platform/AppContext.h"
+#include "platform/HttpPolicy.h"
 #include "platform/MainQueue.h"
 #include "platform/SerialQueue.h"
 #include "platform/UserDefaults.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-
-#include <mutex>
 
 namespace {
 
@@ -30,13 +28,6 @@ QString trimSpaces(const QString& text)
     while (end > begin && isTrimmedSpace(text[end - 1]))
         --end;
     return text.mid(begin, end - begin);
-}
-
-bool isFetchable(const QUrl& address)
-{
-    const QString scheme = address.scheme();
-    return address.isValid() && (scheme == QStringLiteral("https") || scheme == QStringLiteral("http")) &&
-           !address.host().isEmpty();
 }
 
 // The picked result of a search reply: the first whose collection name holds
@@ -69,27 +60,6 @@ std::optional<QJsonObject> pickResult(const QByteArray& reply, const QString& al
 
 } // namespace
 
-// Lets the owner stop a blocking download that is under way on the queue.
-struct ArtworkLookup::Cancellation {
-    std::mutex mutex;
-    bool cancelled = false;
-    QNetworkReply* reply = nullptr;
-
-    bool isCancelled()
-    {
-        std::lock_guard lock(mutex);
-        return cancelled;
-    }
-
-    void cancel()
-    {
-        std::lock_guard lock(mutex);
-        cancelled = true;
-        if (reply)
-            QMetaObject::invokeMethod(reply, [target = reply] { target->abort(); }, Qt::QueuedConnection);
-    }
-};
-
 ArtworkLookup::ArtworkLookup()
     : ArtworkLookup(QUrl(
           AppContext::current().defaults().string(kSearchAddressKey).value_or(kDefaultSearchAddress)))
@@ -98,7 +68,7 @@ ArtworkLookup::ArtworkLookup()
 
 ArtworkLookup::ArtworkLookup(QUrl searchAddress)
     : searchAddress_(std::move(searchAddress))
-    , cancellation_(std::make_shared<Cancellation>())
+    , clock_(AppContext::current().clockHandle())
     , queue_(std::make_unique<SerialQueue>(kQueueLabel))
 {
 }
@@ -106,7 +76,7 @@ ArtworkLookup::ArtworkLookup(QUrl searchAddress)
 ArtworkLookup::~ArtworkLookup()
 {
     // Queued work that has not started is skipped; a running download is cut short.
-    cancellation_->cancel();
+    stopping_ = true;
     queue_.reset();
 }
 
@@ -122,9 +92,19 @@ void ArtworkLookup::fetchMusic(const QString& key, const QString& title, const Q
             std::move(apply));
 }
 
-void ArtworkLookup::fetchImage(const QString& address, Apply apply)
+void ArtworkLookup::fetchImage(const QString& address, Apply apply, Source source)
 {
-    enqueue(address, [this, address] { return downloadImage(QUrl(address, QUrl::StrictMode)); }, std::move(apply));
+    if (address.size() > kMaxAddressLength)
+        return;
+    enqueue(
+        address,
+        [this, address, source] {
+            const QUrl url(address, QUrl::StrictMode);
+            if (source == Source::webOrLocalFile && url.isLocalFile())
+                return readLocalImage(url);
+            return downloadImage(url);
+        },
+        std::move(apply));
 }
 
 void ArtworkLookup::waitUntilIdle() { queue_->drain(); }
@@ -133,17 +113,22 @@ void ArtworkLookup::enqueue(const QString& key, std::function<std::optional<QIma
 {
     if (inFlight_.contains(key))
         return;
+    if (const auto failed = failedAt_.constFind(key);
+        failed != failedAt_.constEnd() && clock_->now() < *failed + kRetryAfterSeconds)
+        return;
     inFlight_.insert(key);
-    queue_->async([this, cancellation = cancellation_, key, work = std::move(work), apply = std::move(apply)] {
-        if (cancellation->isCancelled())
+    queue_->async([this, key, work = std::move(work), apply = std::move(apply)] {
+        if (stopping_)
             return;
         const std::optional<QImage> image = work();
-        // The network objects of this thread are gone before the next task.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         dispatchMain(this, [this, key, image, apply] {
             inFlight_.remove(key);
-            if (image)
-                apply(*image);
+            if (!image) {
+                failedAt_.insert(key, clock_->now());
+                return;
+            }
+            failedAt_.remove(key);
+            apply(*image);
         });
     });
 }
@@ -163,29 +148,77 @@ std::optional<QImage> ArtworkLookup::lookupiTunesArtwork(const QString& title, c
     address.setQuery(QStringLiteral("term=") + QString::fromLatin1(QUrl::toPercentEncoding(term)) +
                          QStringLiteral("&media=music&entity=song&limit=5"),
                      QUrl::StrictMode);
-    if (!isFetchable(address))
+    if (!HttpPolicy::isWebAddress(address))
         return std::nullopt;
 
-    const std::optional<QByteArray> reply = get(address, kSearchTimeoutMs);
+    const std::optional<QByteArray> reply = get(address, kSearchDeadlineSeconds);
     if (!reply)
         return std::nullopt;
-    const std::optional<QJsonObject> picked = pickResult(*reply, album);
-    if (!picked)
+    const QString imageAddress = artworkAddressFromSearchReply(*reply, album);
+    if (imageAddress.isEmpty())
         return std::nullopt;
+    return downloadImage(QUrl(imageAddress, QUrl::StrictMode));
+}
+
+QString ArtworkLookup::artworkAddressFromSearchReply(const QByteArray& reply, const QString& album)
+{
+    const std::optional<QJsonObject> picked = pickResult(reply, album);
+    if (!picked)
+        return {};
     const QJsonValue artwork = picked->value(QStringLiteral("artworkUrl100"));
     if (!artwork.isString())
-        return std::nullopt;
+        return {};
     QString imageAddress = artwork.toString();
     imageAddress.replace(QStringLiteral("100x100"), QStringLiteral("600x600"));
-    return downloadImage(QUrl(imageAddress, QUrl::StrictMode));
+    return imageAddress;
 }
 
 std::optional<QImage> ArtworkLookup::downloadImage(const QUrl& address) const
 {
-    const std::optional<QByteArray> body = get(address, kImageTimeoutMs);
-    if (!body || body->isEmpty())
+    const std::optional<QByteArray> body = get(address, kImageDeadlineSeconds);
+    if (!body)
         return std::nullopt;
-    QImage image = QImage::fromData(*body);
+    return decodeImage(*body);
+}
+
+// A player's own cover on disk: a regular file within the size limit.
+std::optional<QImage> ArtworkLookup::readLocalImage(const QUrl& address) const
+{
+    const QFileInfo info(address.toLocalFile());
+    if (!info.isFile() || info.size() > kMaxBodyBytes)
+        return std::nullopt;
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.read(kMaxBodyBytes + 1);
+    if (bytes.size() > kMaxBodyBytes)
+        return std::nullopt;
+    return decodeImage(bytes);
+}
+
+QString ArtworkLookup::playerCoverAddress(const QString& text)
+{
+    if (text.isEmpty() || text.size() > kMaxAddressLength)
+        return {};
+    const QUrl url(text, QUrl::StrictMode);
+    if (HttpPolicy::isWebAddress(url) || (url.isValid() && url.isLocalFile() && !url.toLocalFile().isEmpty()))
+        return text;
+    return {};
+}
+
+std::optional<QImage> ArtworkLookup::decodeImage(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > kMaxImageSide || size.height() > kMaxImageSide))
+        reader.setScaledSize(
+            size.scaled(kMaxImageSide, kMaxImageSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;
     return image;
@@ -193,42 +226,15 @@ std::optional<QImage> ArtworkLookup::downloadImage(const QUrl& address) const
 
 // A blocking GET on the calling (queue) thread. None on any failure, an error
 // status, or a body over the size limit.
-std::optional<QByteArray> ArtworkLookup::get(const QUrl& address, int timeoutMs) const
+std::optional<QByteArray> ArtworkLookup::get(const QUrl& address, double deadlineSeconds) const
 {
-    if (!isFetchable(address))
+    HttpPolicy::Request request;
+    request.url = address;
+    request.target = HttpPolicy::Target::WebAddress;
+    request.deadlineSeconds = deadlineSeconds;
+    request.maxBodyBytes = kMaxBodyBytes;
+    const HttpPolicy::Result result = HttpPolicy::sendAndWait(request, clock_, &stopping_);
+    if (!result.isAnswer() || result.status < 200 || result.status >= 300)
         return std::nullopt;
-    QNetworkAccessManager network;
-    QNetworkRequest request(address);
-    request.setTransferTimeout(timeoutMs);
-
-    std::unique_ptr<QNetworkReply> reply;
-    {
-        std::lock_guard lock(cancellation_->mutex);
-        if (cancellation_->cancelled)
-            return std::nullopt;
-        reply.reset(network.get(request));
-        cancellation_->reply = reply.get();
-    }
-    bool tooLarge = false;
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                     [&tooLarge, target = reply.get()](qint64 received, qint64 total) {
-                         if (received > kMaxBodyBytes || total > kMaxBodyBytes) {
-                             tooLarge = true;
-                             target->abort();
-                         }
-                     });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    {
-        std::lock_guard lock(cancellation_->mutex);
-        cancellation_->reply = nullptr;
-    }
-    if (tooLarge || reply->error() != QNetworkReply::NoError)
-        return std::nullopt;
-    QByteArray body = reply->readAll();
-    if (body.size() > kMaxBodyBytes)
-        return std::nullopt;
-    return body;
+    return result.body;
 }

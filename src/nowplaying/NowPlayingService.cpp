@@ -122,6 +122,8 @@ bool isRunning(const QString& bundleId) { return workspace().isRunning(bundleId)
 struct NowPlayingService::Impl {
     QString lastTrackKey;
     QString currentArtworkSource;
+    // The Music player's own cover address for its current track; empty when it has none.
+    QString musicCoverAddress;
     ArtworkLookup artworkLookup;
     int systemAudioSilenceTicks = 0;
     int systemAudioActivityTicks = 0;
@@ -555,6 +557,7 @@ bool NowPlayingService::refreshAppleMusic(bool playingOnly)
     setDuration(readNumber(fields[3]));
     setElapsed(readNumber(fields[4]));
     setIsPlaying(fields[5] == QStringLiteral("true"));
+    d->musicCoverAddress = ArtworkLookup::playerCoverAddress(fields.value(7));
     d->lastTrackKey = fields[0] + QLatin1Char('-') + fields[1];
     if (d->lastTrackKey != previousKey)
         RecentlyPlayedManager::shared().record(fields[0], fields[1], fields[2], QStringLiteral("appleMusic"));
@@ -644,6 +647,9 @@ void NowPlayingService::applyMusicNotification(const QVariantMap& userInfo)
         setDuration(totalMs / 1000.0);
     if (isPlaying_ != plays)
         setIsPlaying(plays);
+    if (userInfo.contains(QStringLiteral("Name")))
+        d->musicCoverAddress = ArtworkLookup::playerCoverAddress(
+            textValue(userInfo, QStringLiteral("Artwork URL")).value_or(QString()));
     if (!isNew)
         return;
     setElapsed(0);
@@ -941,6 +947,23 @@ void NowPlayingService::fetchAppleMusicArtwork()
     const QString artist = artist_;
     const QString album = album_;
     if (title.isEmpty() || title == kNotPlaying)
+        return;
+    // The player's own cover comes first; only without one are the names searched for.
+    if (const QString cover = d->musicCoverAddress; !cover.isEmpty()) {
+        if (cover == d->currentArtworkSource)
+            return;
+        d->artworkLookup.fetchImage(
+            cover,
+            [this, title, artist, cover](const QImage& image) {
+                if (title_ != title || artist_ != artist)
+                    return;
+                setArtwork(image);
+                d->currentArtworkSource = cover;
+            },
+            ArtworkLookup::Source::webOrLocalFile);
+        return;
+    }
+    if (artist.isEmpty())
         return;
     const QString key = ArtworkLookup::musicSourceKey(title, artist, album);
     if (key == d->currentArtworkSource)

@@ -127,14 +127,16 @@ QString trimBlanks(QStringView text)
 QList<SyncedLyric> parse(const QString& text)
 {
     QList<SyncedLyric> entries;
+    // Lines end at LF, CR LF or a lone CR, whichever the file was saved with.
     qsizetype lineStart = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const bool atEnd = i == text.size();
-        // CR LF is one character, which is not a line feed.
-        const bool lineFeed = !atEnd && text[i] == QLatin1Char('\n') && !(i > 0 && text[i - 1] == QLatin1Char('\r'));
-        if (!atEnd && !lineFeed)
+        const bool lineEnd = !atEnd && (text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r'));
+        if (!atEnd && !lineEnd)
             continue;
         parseLine(QStringView(text).sliced(lineStart, i - lineStart), entries);
+        if (!atEnd && text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
         lineStart = i + 1;
     }
     std::stable_sort(entries.begin(), entries.end(),

@@ -11,13 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTextBoundaryFinder>
 
 namespace {
-
-const char* const kCancelledProperty = "orvellaCancelled";
 
 qsizetype characterCount(const QString& text)
 {
@@ -26,24 +22,6 @@ qsizetype characterCount(const QString& text)
     while (graphemes.toNextBoundary() != -1)
         ++count;
     return count;
-}
-
-int httpStatus(const QNetworkReply* reply)
-{
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return status.isValid() ? status.toInt() : -1;
-}
-
-bool wasCancelled(const QNetworkReply* reply)
-{
-    return reply->property(kCancelledProperty).toBool();
-}
-
-// Qt reports HTTP statuses as errors too; only transport failures (and the
-// cancellation) are logged as errors.
-bool transportFailed(const QNetworkReply* reply, int status)
-{
-    return reply->error() != QNetworkReply::NoError && (status == -1 || wasCancelled(reply));
 }
 
 } // namespace
@@ -55,9 +33,6 @@ LyricsService& LyricsService::shared()
 
 LyricsService::LyricsService()
     : baseAddress_(AppContext::current().defaults().string(kBaseAddressKey).value_or(kDefaultBaseAddress))
-    , userAgent_(QStringLiteral("Orvella/1.0 (") +
-                 AppContext::current().defaults().string(kProductAddressKey).value_or(kDefaultProductAddress) +
-                 QStringLiteral(")"))
     , network_(new QNetworkAccessManager(this))
 {
     AppContext::current().notifications().addObserver(appleMusicAuthChangedNotification, this, [this](const QVariantMap&) {
@@ -93,10 +68,11 @@ void LyricsService::fetch(const QString& title, const QString& artist, const QSt
         setLoading(false);
         return;
     }
-    if (inflightTask_) {
-        inflightTask_->setProperty(kCancelledProperty, true);
-        inflightTask_->abort();
-    }
+    // The preview and the widget often ask for the same track at once.
+    if (isLoading_ && key == loadingKey_)
+        return;
+    cancelInflight();
+    loadingKey_ = key;
     setCurrent(std::nullopt);
     setLoading(true);
     dlog(QStringLiteral("fetch start: title=%1 artist=%2 album=%3").arg(title, artist, album));
@@ -111,15 +87,15 @@ void LyricsService::fetch(const QString& title, const QString& artist, const QSt
             return;
         }
         dlog(QStringLiteral("Apple Music hit: %1 lines").arg(answer->size()));
-        publish(key, Lyrics{title, artist, *answer, std::nullopt});
+        publish(key, Lyrics{title, artist, *answer, std::nullopt}, true);
     });
 }
 
 QUrl LyricsService::endpoint(const QString& path, const QList<QPair<QString, QString>>& items) const
 {
     QUrl url(baseAddress_, QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+    // Whether the base may be asked is the HTTP policy's call.
+    if (!url.isValid() || url.host().isEmpty())
         return {};
     QString basePath = url.path();
     while (basePath.endsWith(QLatin1Char('/')))
@@ -135,14 +111,37 @@ QUrl LyricsService::endpoint(const QString& path, const QList<QPair<QString, QSt
     return url.isValid() ? url : QUrl();
 }
 
-QNetworkReply* LyricsService::get(const QUrl& url)
+void LyricsService::get(const QUrl& url, const QString& step, std::function<void(const HttpPolicy::Result&)> handle)
 {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kTimeoutMs);
-    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent_);
-    QNetworkReply* reply = network_->get(request);
-    inflightTask_ = reply;
-    return reply;
+    HttpPolicy::Request request;
+    request.url = url;
+    request.target = HttpPolicy::Target::AllowedBase;
+    request.deadlineSeconds = kDeadlineSeconds;
+    request.maxBodyBytes = kMaxBodyBytes;
+    inflightStep_ = step;
+    const quint64 id = ++inflightId_;
+    inflightTask_ = HttpPolicy::send(*network_, request, this, [this, id, step, handle](const HttpPolicy::Result& result) {
+        // A finished transfer is no longer there to cancel.
+        if (id == inflightId_)
+            inflightTask_.clear();
+        if (!result.isAnswer())
+            dlog(step + QStringLiteral(" ERROR: ") + result.errorText);
+        dlog(QStringLiteral("%1 status=%2 bytes=%3")
+                 .arg(step)
+                 .arg(result.isAnswer() ? result.status : -1)
+                 .arg(result.body.size()));
+        handle(result);
+    });
+}
+
+void LyricsService::cancelInflight()
+{
+    if (!inflightTask_)
+        return;
+    inflightTask_->cancel();
+    inflightTask_.clear();
+    dlog(inflightStep_ + QStringLiteral(" ERROR: cancelled"));
+    dlog(inflightStep_ + QStringLiteral(" status=-1 bytes=0"));
 }
 
 void LyricsService::fetchExact(const QString& title, const QString& artist, const QString& album, const QString& key)
@@ -155,69 +154,83 @@ void LyricsService::fetchExact(const QString& title, const QString& artist, cons
         return;
     }
     dlog(QStringLiteral("GET exact ") + url.toString(QUrl::FullyEncoded));
-    QNetworkReply* reply = get(url);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, title, artist, key] {
-        reply->deleteLater();
-        const int status = httpStatus(reply);
-        if (transportFailed(reply, status))
-            dlog(QStringLiteral("exact ERROR: ") + reply->errorString());
-        const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
-        dlog(QStringLiteral("exact status=%1 bytes=%2").arg(status).arg(body.size()));
-        if (wasCancelled(reply))
+    get(url, QStringLiteral("exact"), [this, title, artist, key](const HttpPolicy::Result& result) {
+        if (result.error == HttpPolicy::Error::RefusedBase) {
+            if (key == latestKey_)
+                setLoading(false);
             return;
-        if (!body.isEmpty() && status == 200) {
-            const QJsonDocument json = QJsonDocument::fromJson(body);
-            if (json.isObject()) {
-                const Lyrics lyrics = parseAPIResponse(json.object(), title, artist);
+        }
+        if (result.isAnswer() && result.status == 200) {
+            if (const std::optional<Lyrics> lyrics = parseExactReply(result.body, title, artist)) {
                 dlog(QStringLiteral("exact hit: synced=%1 plainLen=%2")
-                         .arg(lyrics.synced.size())
-                         .arg(lyrics.plain ? characterCount(*lyrics.plain) : 0));
-                publish(key, lyrics);
+                         .arg(lyrics->synced.size())
+                         .arg(lyrics->plain ? characterCount(*lyrics->plain) : 0));
+                publish(key, *lyrics, true);
                 return;
             }
         }
-        fetchFuzzy(title, artist, key);
+        // Only a real "not here" may let the search's answer be kept.
+        const bool missed = result.isAnswer() && (result.status == 404 || result.status == 200);
+        fetchFuzzy(title, artist, key, missed);
     });
 }
 
-void LyricsService::fetchFuzzy(const QString& title, const QString& artist, const QString& key)
+void LyricsService::fetchFuzzy(const QString& title, const QString& artist, const QString& key, bool exactMissed)
 {
     const Lyrics miss{title, artist, {}, std::nullopt};
     const QUrl url = endpoint(QStringLiteral("/api/search"),
                               {{QStringLiteral("track_name"), title}, {QStringLiteral("artist_name"), artist}});
     if (url.isEmpty()) {
-        publish(key, miss);
+        publish(key, miss, false);
         return;
     }
     dlog(QStringLiteral("GET fuzzy ") + url.toString(QUrl::FullyEncoded));
-    QNetworkReply* reply = get(url);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, title, artist, key, miss] {
-        reply->deleteLater();
-        const int status = httpStatus(reply);
-        if (transportFailed(reply, status))
-            dlog(QStringLiteral("fuzzy ERROR: ") + reply->errorString());
-        const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
-        dlog(QStringLiteral("fuzzy status=%1 bytes=%2").arg(status).arg(body.size()));
-        if (wasCancelled(reply))
+    get(url, QStringLiteral("fuzzy"), [this, title, artist, key, miss, exactMissed](const HttpPolicy::Result& result) {
+        std::optional<Lyrics> lyrics;
+        qsizetype records = 0;
+        if (result.isAnswer() && result.status == 200)
+            lyrics = parseSearchReply(result.body, title, artist, &records);
+        if (lyrics && records > 0) {
+            dlog(QStringLiteral("fuzzy hit (%1 total): synced=%2 plainLen=%3")
+                     .arg(records)
+                     .arg(lyrics->synced.size())
+                     .arg(lyrics->plain ? characterCount(*lyrics->plain) : 0));
+            publish(key, *lyrics, exactMissed);
             return;
-        if (!body.isEmpty() && status == 200) {
-            const QJsonDocument json = QJsonDocument::fromJson(body);
-            const QJsonArray records = json.array();
-            const bool allObjects = std::all_of(records.begin(), records.end(),
-                                                [](const QJsonValue& record) { return record.isObject(); });
-            if (json.isArray() && !records.isEmpty() && allObjects) {
-                const Lyrics lyrics = parseAPIResponse(records.first().toObject(), title, artist);
-                dlog(QStringLiteral("fuzzy hit (%1 total): synced=%2 plainLen=%3")
-                         .arg(records.size())
-                         .arg(lyrics.synced.size())
-                         .arg(lyrics.plain ? characterCount(*lyrics.plain) : 0));
-                publish(key, lyrics);
-                return;
-            }
         }
         dlog(QStringLiteral("fuzzy miss"));
-        publish(key, miss);
+        // A search that answered with an array is a real miss; anything else may pass.
+        publish(key, miss, exactMissed && lyrics.has_value());
     });
+}
+
+std::optional<Lyrics> LyricsService::parseExactReply(const QByteArray& body, const QString& title,
+                                                     const QString& artist)
+{
+    if (body.isEmpty())
+        return std::nullopt;
+    const QJsonDocument json = QJsonDocument::fromJson(body);
+    if (!json.isObject())
+        return std::nullopt;
+    return parseAPIResponse(json.object(), title, artist);
+}
+
+std::optional<Lyrics> LyricsService::parseSearchReply(const QByteArray& body, const QString& title,
+                                                      const QString& artist, qsizetype* records)
+{
+    if (records)
+        *records = 0;
+    const QJsonDocument json = QJsonDocument::fromJson(body);
+    if (!json.isArray())
+        return std::nullopt;
+    const QJsonArray array = json.array();
+    const bool allObjects =
+        std::all_of(array.begin(), array.end(), [](const QJsonValue& record) { return record.isObject(); });
+    if (array.isEmpty() || !allObjects)
+        return Lyrics{title, artist, {}, std::nullopt};
+    if (records)
+        *records = array.size();
+    return parseAPIResponse(array.first().toObject(), title, artist);
 }
 
 Lyrics LyricsService::parseAPIResponse(const QJsonObject& json, const QString& title, const QString& artist)
@@ -232,9 +245,10 @@ Lyrics LyricsService::parseAPIResponse(const QJsonObject& json, const QString& t
     return lyrics;
 }
 
-void LyricsService::publish(const QString& key, const Lyrics& lyrics)
+void LyricsService::publish(const QString& key, const Lyrics& lyrics, bool definitive)
 {
-    cache_.insert(key, lyrics);
+    if (definitive)
+        cache_.insert(key, lyrics);
     // A late answer for an older track is kept for later but not shown.
     if (key != latestKey_)
         return;

@@ -14,22 +14,26 @@
 #include <optional>
 #include <tuple>
 
+#include "platform/HttpPolicy.h"
+
+#include <functional>
+
 class QNetworkAccessManager;
-class QNetworkReply;
 
 // Finds the lyrics of the playing track (music service, then the lyrics API's
-// exact lookup, then its search) and publishes them. Every answer, misses
-// included, is cached per track for the life of the process. GUI thread only.
+// exact lookup, then its search) and publishes them. Definitive answers, hits
+// and real misses, are cached per track for the life of the process; a failed
+// transfer is shown as no lyrics but asked again next time. GUI thread only.
 class LyricsService : public QObject {
     Q_OBJECT
 public:
     static inline const QString kBaseAddressKey = QStringLiteral("com.quillfen.orvella.lyrics.baseAddress");
-    static inline const QString kProductAddressKey = QStringLiteral("com.quillfen.orvella.productWebAddress");
     static inline const QString kDefaultBaseAddress = QStringLiteral("https://lrclib.net");
-    static inline const QString kDefaultProductAddress = QStringLiteral("https://orvella.app");
     static inline const QString appleMusicAuthChangedNotification =
         QStringLiteral("com.quillfen.orvella.appleMusicAuthChanged");
-    static constexpr int kTimeoutMs = 15000;
+    // A total from the request's start.
+    static constexpr double kDeadlineSeconds = 15;
+    static constexpr qint64 kMaxBodyBytes = 2 * 1024 * 1024;
 
     static LyricsService& shared();
     LyricsService();
@@ -48,25 +52,41 @@ Q_SIGNALS:
     void isLoadingChanged();
 
 private:
+public:
+    // Reply bodies into lyrics; pure, any thread. The exact lookup's record
+    // is a JSON object; none when the body is not one.
+    static std::optional<Lyrics> parseExactReply(const QByteArray& body, const QString& title, const QString& artist);
+    // The search's records: none when the body is not a JSON array; an empty
+    // Lyrics when the array is empty or holds anything but objects.
+    static std::optional<Lyrics> parseSearchReply(const QByteArray& body, const QString& title, const QString& artist,
+                                                  qsizetype* records = nullptr);
+
+private:
     void fetchExact(const QString& title, const QString& artist, const QString& album, const QString& key);
-    void fetchFuzzy(const QString& title, const QString& artist, const QString& key);
+    void fetchFuzzy(const QString& title, const QString& artist, const QString& key, bool exactMissed);
     static Lyrics parseAPIResponse(const QJsonObject& json, const QString& title, const QString& artist);
     static void dlog(const QString& message);
 
     QUrl endpoint(const QString& path, const QList<QPair<QString, QString>>& items) const;
-    QNetworkReply* get(const QUrl& url);
-    void publish(const QString& key, const Lyrics& lyrics);
+    // Logs the step's two lines and hands over the result; a cancelled step
+    // logs them at once and hands over nothing.
+    void get(const QUrl& url, const QString& step, std::function<void(const HttpPolicy::Result&)> handle);
+    void cancelInflight();
+    void publish(const QString& key, const Lyrics& lyrics, bool definitive);
     void setCurrent(const std::optional<Lyrics>& value);
     void setLoading(bool value);
 
     std::optional<Lyrics> current_;
     bool isLoading_ = false;
     QHash<QString, Lyrics> cache_;
-    QPointer<QNetworkReply> inflightTask_;
+    QPointer<HttpPolicy::Call> inflightTask_;
+    QString inflightStep_;
+    quint64 inflightId_ = 0;
+    // Cache key of the lookup under way while isLoading_ is true.
+    QString loadingKey_;
     std::optional<std::tuple<QString, QString, QString>> lastRequest_;
     // Cache key of the newest request; empty after one without title or artist.
     QString latestKey_;
     QString baseAddress_;
-    QString userAgent_;
     QNetworkAccessManager* network_ = nullptr;
 };

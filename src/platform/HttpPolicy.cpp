@@ -148,9 +148,10 @@ private:
         if (reply_) {
             const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (failure_ == HttpPolicy::Error::None) {
-                if (isTransportError(reply_->error()) || !status.isValid())
+                if (isTransportError(reply_->error()) || !status.isValid()) {
                     result.error = HttpPolicy::Error::Transport;
-                else {
+                    result.errorText = reply_->errorString();
+                } else {
                     result.status = status.toInt();
                     result.headers = reply_->rawHeaderPairs();
                     result.body = reply_->readAll();
@@ -158,6 +159,23 @@ private:
             }
             reply_->disconnect(this);
             reply_->deleteLater();
+        }
+        switch (result.error) {
+        case HttpPolicy::Error::TimedOut:
+            result.errorText = QStringLiteral("The request timed out");
+            break;
+        case HttpPolicy::Error::TooLarge:
+            result.errorText = QStringLiteral("The reply is too large");
+            break;
+        case HttpPolicy::Error::RefusedBase:
+            result.errorText = QStringLiteral("The address is not allowed");
+            break;
+        case HttpPolicy::Error::Transport:
+            if (result.errorText.isEmpty())
+                result.errorText = QStringLiteral("The request was stopped");
+            break;
+        case HttpPolicy::Error::None:
+            break;
         }
         HttpPolicy::Callback done = std::move(done_);
         done_ = nullptr;

@@ -50,6 +50,7 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body; // empty unless error is None
         Error error = Error::Transport;
+        QString errorText; // for logs; empty when error is None
 
         bool isAnswer() const { return error == Error::None; }
         QByteArray header(const QByteArray& name) const;

@@ -76,11 +76,11 @@ QVariantMap MprisNotificationCenter::userInfo(MprisRole role, const MprisPlayerS
         const double milliseconds = static_cast<double>(*track.lengthUs / 1000);
         info.insert(role == MprisRole::music ? QStringLiteral("Total Time") : QStringLiteral("Duration"), milliseconds);
     }
+    if (!track.artUrl.isEmpty())
+        info.insert(QStringLiteral("Artwork URL"), track.artUrl);
     if (role == MprisRole::music)
         return info;
     if (state.positionUs && *state.positionUs >= 0)
         info.insert(QStringLiteral("Playback Position"), static_cast<double>(*state.positionUs) / 1e6);
-    if (!track.artUrl.isEmpty())
-        info.insert(QStringLiteral("Artwork URL"), track.artUrl);
     return info;
 }

@@ -329,14 +329,17 @@ std::optional<QString> MprisScriptRunner::poll(MprisRole role, const MprisPlayer
                                                          : numberText(static_cast<double>(lengthUs) / 1e6);
     const QString position = numberText(reckonPosition(role, player.owner, state));
     const QString last = role == MprisRole::spotify ? track.artUrl : track.trackId;
-    return QStringList{field(track.title),
+    QStringList fields{field(track.title),
                        field(track.artist),
                        field(track.album),
                        duration,
                        position,
                        state.isPlaying() ? QStringLiteral("true") : QStringLiteral("false"),
-                       field(last)}
-        .join(kSeparator);
+                       field(last)};
+    // Music's own cover rides in one more field, so its name need not be searched for.
+    if (role == MprisRole::music && !track.artUrl.isEmpty())
+        fields.append(field(track.artUrl));
+    return fields.join(kSeparator);
 }
 
 std::optional<QString> MprisScriptRunner::countTracks(const MprisPlayerDirectory::Player& player,

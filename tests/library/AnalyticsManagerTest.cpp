@@ -79,6 +79,7 @@ TEST_F(Ping, FirstLaunchMakesAnIdentifierStoresTheTimeAndPostsTheFourTexts)
     EXPECT_EQ(ping.method, "POST");
     EXPECT_EQ(ping.target, "/ping");
     EXPECT_EQ(ping.headers.value("content-type"), "application/json");
+    EXPECT_TRUE(ping.headers.value("user-agent").startsWith("Orvella/"));
     // Compact: no whitespace outside the texts.
     EXPECT_FALSE(ping.body.contains(": ") || ping.body.contains('\n'));
     const QJsonObject sent = body(ping);
@@ -161,10 +162,10 @@ TEST_F(Ping, TheVersionIsTheApplicationsOwn)
     EXPECT_EQ(body(pings[0]).value(QStringLiteral("version")).toString(), QStringLiteral("2.3.1"));
 }
 
-TEST_F(Ping, AnEndpointThatIsNotAWebAddressSendsNothingButCountsAsTheDaysPing)
+TEST_F(Ping, AnEndpointThatIsNeitherHttpsNorLoopbackSendsNothingButCountsAsTheDaysPing)
 {
     for (const QString& endpoint : {QString(), QStringLiteral("not a url"), QStringLiteral("file:///tmp/ping"),
-                                    QStringLiteral("ftp://127.0.0.1/ping")}) {
+                                    QStringLiteral("ftp://127.0.0.1/ping"), QStringLiteral("http://example.com/ping")}) {
         SCOPED_TRACE(endpoint.toStdString());
         defaults().setString(AnalyticsManager::kEndpointKey, endpoint);
         defaults().remove(AnalyticsManager::kLastPingKey);

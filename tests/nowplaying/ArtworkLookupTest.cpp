@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray png(const QColor& color, QSize size = QSize(4, 4))
@@ -210,6 +212,9 @@ TEST_F(ArtworkLookupTest, ImageDownloadsThatFailGiveNoPicture)
     server.setResponse(QStringLiteral("/huge.png"), "image/png",
                        png(Qt::red) + QByteArray(ArtworkLookup::kMaxBodyBytes, '\0'));
     server.setResponse(QStringLiteral("/padded.png"), "image/png", png(Qt::green) + QByteArray(1024 * 1024, '\0'));
+    server.setResponse(QStringLiteral("/long.png"), "image/png", png(Qt::green));
+    const QString tooLong = server.url(QStringLiteral("/long.png")).toString() + QStringLiteral("?") +
+                            QString(ArtworkLookup::kMaxAddressLength, QLatin1Char('x'));
 
     struct Case {
         QString address;
@@ -223,6 +228,7 @@ TEST_F(ArtworkLookupTest, ImageDownloadsThatFailGiveNoPicture)
         {QUrl::fromLocalFile(localFile).toString(), false},
         {QStringLiteral("not an address at all"), false},
         {QStringLiteral("http://"), false},
+        {tooLong, false}, // dropped, never cut
         {server.url(QStringLiteral("/padded.png")).toString(), true},
     };
     for (const Case& c : cases) {
@@ -232,9 +238,10 @@ TEST_F(ArtworkLookupTest, ImageDownloadsThatFailGiveNoPicture)
         settle();
         EXPECT_EQ(applyCount, c.decodes ? 1 : 0);
     }
+    EXPECT_TRUE(server.requestsFor(QStringLiteral("/long.png")).isEmpty());
 }
 
-TEST_F(ArtworkLookupTest, AKeyStillBeingFetchedIsNotQueuedAgainButMayBeRetriedAfterwards)
+TEST_F(ArtworkLookupTest, AKeyStillBeingFetchedIsNotQueuedAgainAndAFailedOneWaitsAMinute)
 {
     serveResults({});
     server.hold();
@@ -245,10 +252,139 @@ TEST_F(ArtworkLookupTest, AKeyStillBeingFetchedIsNotQueuedAgainButMayBeRetriedAf
     settle();
     EXPECT_EQ(server.requestsFor(QStringLiteral("/search")).size(), 2);
 
-    // The failed one asks again at the next call.
+    // A poll every second must not hammer a failing address.
+    for (int second = 0; second < 59; ++second) {
+        test.clock().advance(1);
+        fetchMusic(QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Album"));
+        lookup->fetchImage(server.url(QStringLiteral("/missing.png")).toString(), recorder());
+        settle();
+    }
+    EXPECT_EQ(server.requestsFor(QStringLiteral("/search")).size(), 2);
+    EXPECT_EQ(server.requestsFor(QStringLiteral("/missing.png")).size(), 1);
+
+    test.clock().advance(1);
     fetchMusic(QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Album"));
     settle();
     EXPECT_EQ(server.requestsFor(QStringLiteral("/search")).size(), 3);
+
+    // A success clears the wait: the next failure starts a new minute.
+    server.setResponse(QStringLiteral("/fine.png"), "image/png", png(Qt::red));
+    lookup->fetchImage(server.url(QStringLiteral("/fine.png")).toString(), recorder());
+    settle();
+    lookup->fetchImage(server.url(QStringLiteral("/fine.png")).toString(), recorder());
+    settle();
+    EXPECT_EQ(applyCount, 2);
+}
+
+TEST_F(ArtworkLookupTest, TheDeadlinesAreTotalsThatATricklingServerCannotStretch)
+{
+    LocalHttpServer::Response slow{200, "image/png", png(Qt::red)};
+    slow.trickle = true;
+    server.setResponse(QStringLiteral("/slow.png"), slow);
+    LocalHttpServer::Response slowSearch{200, "application/json",
+                                         QJsonDocument(QJsonObject{{QStringLiteral("results"), QJsonArray{}}}).toJson()};
+    slowSearch.trickle = true;
+    server.setResponse(QStringLiteral("/search"), slowSearch);
+
+    auto waitForPath = [this](const QString& path) {
+        return waitFor([&] { return !server.requestsFor(path).isEmpty(); });
+    };
+
+    // The search gets 4 s in all.
+    fetchMusic(QStringLiteral("Song"), QStringLiteral("Band"), QString());
+    ASSERT_TRUE(waitForPath(QStringLiteral("/search")));
+    test.clock().advance(ArtworkLookup::kSearchDeadlineSeconds);
+    server.trickle();
+    settle();
+
+    // A picture gets 10 s in all, however steadily the bytes come.
+    lookup->fetchImage(server.url(QStringLiteral("/slow.png")).toString(), recorder());
+    ASSERT_TRUE(waitForPath(QStringLiteral("/slow.png")));
+    for (int step = 0; step < 3; ++step) {
+        test.clock().advance(3);
+        EXPECT_EQ(server.trickle(), 1) << "still downloading after " << (step + 1) * 3 << " s";
+        waitFor([] { return false; }, std::chrono::milliseconds(50));
+    }
+    test.clock().advance(1);
+    server.trickle();
+    settle();
+    EXPECT_EQ(applyCount, 0);
+}
+
+TEST_F(ArtworkLookupTest, LargePicturesAreDecodedAtMostTenTwentyFourPixelsOnTheLongerSide)
+{
+    // A few kilobytes of PNG that would be a bitmap of many megabytes.
+    auto bigPng = [](QSize size) {
+        QImage image(size, QImage::Format_Indexed8);
+        image.setColorTable({qRgb(0, 0, 255)});
+        image.fill(0);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    struct Case {
+        QSize stored;
+        QSize decoded;
+    };
+    const Case cases[] = {
+        {QSize(5000, 5000), QSize(1024, 1024)},
+        {QSize(4000, 1000), QSize(1024, 256)},
+        {QSize(300, 1200), QSize(256, 1024)},
+        {QSize(1024, 600), QSize(1024, 600)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.stored.width()).arg(c.stored.height()).toStdString());
+        const std::optional<QImage> image = ArtworkLookup::decodeImage(bigPng(c.stored));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), c.decoded);
+        EXPECT_EQ(image->pixelColor(image->width() / 2, image->height() / 2), QColor(Qt::blue));
+    }
+
+    const QString path = QStringLiteral("/big.png");
+    server.setResponse(path, "image/png", bigPng(QSize(5000, 5000)));
+    lookup->fetchImage(server.url(path).toString(), recorder());
+    settle();
+    ASSERT_TRUE(applied);
+    EXPECT_EQ(applied->size(), QSize(1024, 1024));
+}
+
+TEST_F(ArtworkLookupTest, APlayersOwnCoverMayBeARegularFileWithinTheSizeLimit)
+{
+    QTemporaryDir folder;
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return QUrl::fromLocalFile(file.fileName()).toString();
+    };
+    const QString cover = write(QStringLiteral("cover.png"), png(Qt::green));
+    const QString oversized =
+        write(QStringLiteral("oversized.png"), png(Qt::red) + QByteArray(ArtworkLookup::kMaxBodyBytes, '\0'));
+    const QString fifo = folder.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    struct Case {
+        QString address;
+        bool applies;
+    };
+    const Case cases[] = {
+        {cover, true},
+        {oversized, false},
+        {QUrl::fromLocalFile(fifo).toString(), false}, // must not block the queue either
+        {QUrl::fromLocalFile(folder.path()).toString(), false},
+        {QUrl::fromLocalFile(folder.filePath(QStringLiteral("absent.png"))).toString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        applyCount = 0;
+        lookup->fetchImage(c.address, recorder(), ArtworkLookup::Source::webOrLocalFile);
+        settle();
+        EXPECT_EQ(applyCount, c.applies ? 1 : 0);
+    }
+    EXPECT_EQ(appliedColor(), QColor(Qt::green));
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(ArtworkLookupTest, GoingAwayCutsAHeldDownloadShortAndAppliesNothing)

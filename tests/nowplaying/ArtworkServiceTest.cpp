@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -128,7 +130,7 @@ TEST_F(ArtworkService, AMusicResultIsDroppedWhenTitleOrArtistChangedMeanwhile)
     }
 }
 
-TEST_F(ArtworkService, AFailedLookupKeepsThePreviousPictureAndTheNextPollTriesAgain)
+TEST_F(ArtworkService, AFailedLookupKeepsThePreviousPictureAndAPollAMinuteLaterTriesAgain)
 {
     serveSearchPicture(Qt::green);
     host.play(App::music, {QStringLiteral("First"), QStringLiteral("Band"), QStringLiteral("Album"), 200, {}});
@@ -144,8 +146,80 @@ TEST_F(ArtworkService, AFailedLookupKeepsThePreviousPictureAndTheNextPollTriesAg
 
     serveSearchPicture(Qt::blue);
     refresh();
+    EXPECT_EQ(searches(), 2) << "the failure was less than a minute ago";
+    test.clock().advance(ArtworkLookup::kRetryAfterSeconds);
+    refresh();
     EXPECT_EQ(searches(), 3);
     EXPECT_EQ(shown(), QColor(Qt::blue));
+}
+
+TEST_F(ArtworkService, MusicShowsThePlayersOwnCoverAndSearchesOnlyWithoutOneAndWithTitleAndArtist)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("cover.png")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(png(Qt::green));
+    file.close();
+    const QString localCover = QUrl::fromLocalFile(file.fileName()).toString();
+    server.setResponse(QStringLiteral("/cover.png"), "image/png", png(Qt::red));
+    const QString webCover = server.url(QStringLiteral("/cover.png")).toString();
+    serveSearchPicture(Qt::blue);
+
+    struct Case {
+        const char* name;
+        FakePlayerHost::Track track;
+        QColor shown;                 // invalid: no picture
+        QList<QString> requestedPaths; // every request the case makes
+    };
+    const QString tooLong = webCover + QStringLiteral("?") + QString(2048, QLatin1Char('x'));
+    const Case cases[] = {
+        {"a local cover file", {QStringLiteral("01 untitled.flac"), QString(), QString(), 200, localCover}, Qt::green, {}},
+        {"a web cover", {QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Album"), 200, webCover},
+         Qt::red, {QStringLiteral("/cover.png")}},
+        {"no cover: search", {QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Album"), 200, {}},
+         Qt::blue, {QStringLiteral("/search"), QStringLiteral("/art/0000ff/600x600bb.png")}},
+        {"no cover and no artist: nothing goes out", {QStringLiteral("02 take.wav"), QString(), QString(), 200, {}},
+         QColor(), {}},
+        {"an address too long to trust counts as none",
+         {QStringLiteral("Other"), QStringLiteral("Band"), QString(), 200, tooLong}, Qt::blue,
+         {QStringLiteral("/search"), QStringLiteral("/art/0000ff/600x600bb.png")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        host.play(App::music, c.track);
+        start();
+        settle();
+        refresh();
+        EXPECT_EQ(shown(), c.shown);
+        QList<QString> paths;
+        for (const LocalHttpServer::Request& request : server.requests())
+            paths.append(request.path());
+        EXPECT_EQ(paths, c.requestedPaths);
+        service.reset();
+    }
+}
+
+TEST_F(ArtworkService, AMusicNotificationCarriesThePlayersOwnCover)
+{
+    server.setResponse(QStringLiteral("/cover.png"), "image/png", png(Qt::red));
+    host.play(App::music, {QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Album"), 200,
+                           server.url(QStringLiteral("/cover.png")).toString()});
+    start();
+    settle();
+    ASSERT_EQ(shown(), QColor(Qt::red));
+    server.clearRequests();
+
+    host.play(App::music, {QStringLiteral("Next"), QStringLiteral("Band"), QStringLiteral("Album"), 200,
+                           server.url(QStringLiteral("/next.png")).toString()});
+    server.setResponse(QStringLiteral("/next.png"), "image/png", png(Qt::green));
+    host.postState(App::music);
+    TestContext::flushMainQueue();
+    test.advance(0.2);
+    settle();
+    EXPECT_EQ(shown(), QColor(Qt::green));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().path(), QStringLiteral("/next.png"));
 }
 
 TEST_F(ArtworkService, ASpotifyPictureIsAppliedWhileSpotifyStillPlaysEvenForANewerTrack)

@@ -74,9 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
         LrcCase{"equal stamps keep order",
                 QStringLiteral("[00:05]b\n[00:01]first\n[00:05]c"),
                 {{1, QStringLiteral("first")}, {5, QStringLiteral("b")}, {5, QStringLiteral("c")}}},
-        LrcCase{"CR LF is not a line end",
-                QStringLiteral("[00:01][00:02]a\r\n[00:03]b"),
-                {{1, QStringLiteral("a\r\n[00:03]b")}, {2, QStringLiteral("a\r\n[00:03]b")}}},
+        LrcCase{"CR LF ends a line",
+                QStringLiteral("[00:01][00:02]a\r\n[00:03]b\r\n"),
+                {{1, QStringLiteral("a")}, {2, QStringLiteral("a")}, {3, QStringLiteral("b")}}},
+        LrcCase{"lone CR ends a line", QStringLiteral("[00:02]b\r[00:01]a\r"), {{1, QStringLiteral("a")}, {2, QStringLiteral("b")}}},
+        LrcCase{"mixed line ends and empty lines",
+                QStringLiteral("[00:01]a\r\n\r\n[00:02]b\n\r[00:03]c\r\r\n[00:04]d"),
+                {{1, QStringLiteral("a")}, {2, QStringLiteral("b")}, {3, QStringLiteral("c")}, {4, QStringLiteral("d")}}},
+        LrcCase{"a blank before the CR is trimmed", QStringLiteral("[00:01]a \r\n"), {{1, QStringLiteral("a")}}},
         LrcCase{"lone LF lines with empty pieces",
                 QStringLiteral("\n\n[00:02]b\n\n[00:01]a\n"),
                 {{1, QStringLiteral("a")}, {2, QStringLiteral("b")}}}),
@@ -86,6 +91,19 @@ INSTANTIATE_TEST_SUITE_P(
             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
+
+TEST(LrcParsingLineEnds, AWholeSongSavedWithCrLfGivesOneEntryPerLineAndNoCarriageReturns)
+{
+    QString song;
+    for (int line = 0; line < 10000; ++line)
+        song += QStringLiteral("[%1:%2.00]line %3\r\n").arg(line / 60).arg(line % 60, 2, 10, QLatin1Char('0')).arg(line);
+    const QList<SyncedLyric> entries = LyricsService::parseSyncedLyrics(song);
+    ASSERT_EQ(entries.size(), 10000);
+    EXPECT_EQ(entries[9999].time, 9999.0);
+    EXPECT_EQ(entries[9999].text, QStringLiteral("line 9999"));
+    EXPECT_TRUE(std::none_of(entries.begin(), entries.end(),
+                             [](const SyncedLyric& entry) { return entry.text.contains(QLatin1Char('\r')); }));
+}
 
 TEST(LyricsModel, EmptinessAndEquality)
 {

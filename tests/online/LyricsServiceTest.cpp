@@ -1,5 +1,6 @@
 #include "online/LyricsService.h"
 #include "platform/DebugLog.h"
+#include "platform/HttpPolicy.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "support/LocalHttpServer.h"
@@ -23,7 +24,6 @@ struct LyricsServiceTest : ::testing::Test {
     {
         ASSERT_TRUE(server.isListening());
         test.context().defaults().setString(LyricsService::kBaseAddressKey, server.url().toString());
-        test.context().defaults().setString(LyricsService::kProductAddressKey, QStringLiteral("https://example.test"));
     }
 
     LyricsService& service() { return LyricsService::shared(); }
@@ -68,7 +68,7 @@ TEST_F(LyricsServiceTest, ExactHitIsPublishedAndCachedForAnyLetterCase)
     EXPECT_EQ(request.rawQueryItems(), (QList<QPair<QString, QString>>{{QStringLiteral("track_name"), QStringLiteral("Song")},
                                                                         {QStringLiteral("artist_name"), QStringLiteral("Band")},
                                                                         {QStringLiteral("album_name"), QString()}}));
-    EXPECT_EQ(request.headers.value("user-agent"), "Orvella/1.0 (https://example.test)");
+    EXPECT_EQ(request.headers.value("user-agent"), HttpPolicy::userAgent().toUtf8());
 
     ASSERT_TRUE(service().current());
     const Lyrics expected{QStringLiteral("Song"), QStringLiteral("Band"),
@@ -147,7 +147,7 @@ TEST_F(LyricsServiceTest, MissesAreCachedAndARecordWithoutLyricsIsAHit)
     EXPECT_EQ(server.requests().size(), before);
 }
 
-TEST_F(LyricsServiceTest, NetworkFailureBecomesACachedMiss)
+TEST_F(LyricsServiceTest, ANetworkFailureShowsNoLyricsButIsAskedAgainNextTime)
 {
     test.context().defaults().setString(LyricsService::kBaseAddressKey, QStringLiteral("http://127.0.0.1:1"));
     fetchAndWait(QStringLiteral("Song"), QStringLiteral("Band"));
@@ -157,6 +157,91 @@ TEST_F(LyricsServiceTest, NetworkFailureBecomesACachedMiss)
     EXPECT_TRUE(text.contains(QStringLiteral("Lyrics: exact ERROR: ")));
     EXPECT_TRUE(text.contains(QStringLiteral("Lyrics: exact status=-1 bytes=0\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Lyrics: fuzzy status=-1 bytes=0\n")));
+
+    service().fetch(QStringLiteral("Song"), QStringLiteral("Band"), QString());
+    EXPECT_TRUE(service().isLoading()) << "nothing was cached";
+    ASSERT_TRUE(waitFor([this] { return !service().isLoading(); }));
+    EXPECT_EQ(log().count(QStringLiteral("GET exact")), 2);
+}
+
+TEST_F(LyricsServiceTest, OnlyDefinitiveAnswersAreCached)
+{
+    const QByteArray searchHit = R"([{"plainLyrics":"found"}])";
+    struct Case {
+        const char* name;
+        LocalHttpServer::Response exact;
+        LocalHttpServer::Response search;
+        std::optional<QString> plain; // what is shown
+        bool cached;
+    };
+    const Case cases[] = {
+        {"exact miss, search hit", {404, "application/json", "{}"}, {200, "application/json", searchHit}, "found", true},
+        {"exact not an object, search empty", {200, "application/json", "[]"}, {200, "application/json", "[]"},
+         std::nullopt, true},
+        {"exact fails, search hit", {500, "text/plain", "down"}, {200, "application/json", searchHit}, "found", false},
+        {"exact miss, search fails", {404, "application/json", "{}"}, {503, "text/plain", "busy"}, std::nullopt, false},
+        {"exact miss, search not an array", {404, "application/json", "{}"}, {200, "application/json", "{}"},
+         std::nullopt, false},
+        {"exact too large", {200, "application/json", QByteArray(LyricsService::kMaxBodyBytes + 1, ' ')},
+         {200, "application/json", "[]"}, std::nullopt, false},
+        {"search too large", {404, "application/json", "{}"},
+         {200, "application/json", "[" + QByteArray(LyricsService::kMaxBodyBytes, ' ') + "]"}, std::nullopt, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString title = QStringLiteral("D%1").arg(++n);
+        server.setResponse(exactTarget(title), c.exact);
+        server.setResponse(QStringLiteral("/api/search?track_name=%1&artist_name=Band").arg(title), c.search);
+        fetchAndWait(title, QStringLiteral("Band"));
+        ASSERT_TRUE(service().current());
+        EXPECT_EQ(service().current()->plain, c.plain);
+        EXPECT_EQ(service().current()->trackTitle, title);
+
+        const qsizetype before = server.requests().size();
+        service().fetch(title, QStringLiteral("Band"), QString());
+        EXPECT_EQ(service().isLoading(), !c.cached);
+        ASSERT_TRUE(waitFor([this] { return !service().isLoading(); }));
+        TestContext::flushMainQueue();
+        EXPECT_EQ(server.requests().size() > before, !c.cached);
+    }
+}
+
+TEST_F(LyricsServiceTest, AnAnswerStillArrivingAtTheDeadlineIsATimeOutAndNotCached)
+{
+    LocalHttpServer::Response slow{200, "application/json", kRecord};
+    slow.trickle = true;
+    server.setResponse(exactTarget(QStringLiteral("Slow")), slow);
+    server.setResponse(QStringLiteral("/api/search"), "application/json", "[]");
+    service().fetch(QStringLiteral("Slow"), QStringLiteral("Band"), QString());
+    ASSERT_TRUE(waitFor([this] { return !server.requests().isEmpty(); }));
+    for (int step = 0; step < 3; ++step) {
+        test.clock().advance(LyricsService::kDeadlineSeconds / 3);
+        server.trickle();
+    }
+    ASSERT_TRUE(waitFor([this] { return !service().isLoading(); }));
+    ASSERT_TRUE(service().current());
+    EXPECT_TRUE(service().current()->isEmpty());
+    EXPECT_TRUE(log().contains(QStringLiteral("Lyrics: exact ERROR: The request timed out\n")));
+    service().fetch(QStringLiteral("Slow"), QStringLiteral("Band"), QString());
+    EXPECT_TRUE(service().isLoading()) << "a time-out is not an answer";
+}
+
+TEST_F(LyricsServiceTest, TwoAsksForTheTrackAlreadyLoadingMakeOneLookup)
+{
+    server.setResponse(exactTarget(QStringLiteral("Song")), "application/json", kRecord);
+    server.hold();
+    service().fetch(QStringLiteral("Song"), QStringLiteral("Band"), QString());
+    service().fetch(QStringLiteral("song"), QStringLiteral("BAND"), QString()); // the widget, at once
+    ASSERT_TRUE(waitFor([this] { return !server.requests().isEmpty(); }));
+    service().fetch(QStringLiteral("Song"), QStringLiteral("Band"), QString()); // and again, mid-transfer
+    server.release();
+    ASSERT_TRUE(waitFor([this] { return !service().isLoading(); }));
+    TestContext::flushMainQueue();
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(service().current()->hasSynced());
+    EXPECT_FALSE(log().contains(QStringLiteral("ERROR")));
+    EXPECT_EQ(log().count(QStringLiteral("fetch start")), 1);
 }
 
 TEST_F(LyricsServiceTest, QueryValuesArePercentEncoded)
@@ -229,6 +314,29 @@ TEST_F(LyricsServiceTest, UnusableBaseAddressStopsWithoutCaching)
     fetchAndWait(QStringLiteral("Song"), QStringLiteral("Band"));
     EXPECT_FALSE(service().current());
     EXPECT_FALSE(log().contains(QStringLiteral("GET exact")));
+}
+
+QStringList recordedWarnings;
+
+TEST_F(LyricsServiceTest, ABaseThatIsNeitherHttpsNorLoopbackIsRefusedWithOneSystemLogLine)
+{
+    recordedWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            recordedWarnings.append(text);
+    });
+    for (const QString& base : {QStringLiteral("http://lrclib.net"), QStringLiteral("ftp://127.0.0.1")}) {
+        SCOPED_TRACE(base.toStdString());
+        recordedWarnings.clear();
+        test.context().defaults().setString(LyricsService::kBaseAddressKey, base);
+        LyricsService refusing;
+        refusing.fetch(QStringLiteral("Song"), QStringLiteral("Band"), QString());
+        ASSERT_TRUE(waitFor([&] { return !refusing.isLoading(); }));
+        EXPECT_FALSE(refusing.current());
+        EXPECT_EQ(recordedWarnings.size(), 1);
+        EXPECT_FALSE(log().contains(QStringLiteral("fuzzy")));
+    }
+    qInstallMessageHandler(previous);
 }
 
 } // namespace

@@ -93,6 +93,7 @@ TEST_F(MprisNotificationCenterTest, MusicChangesCarryItsKeys)
         {QStringLiteral("Artist"), QStringLiteral("Lake, River")},
         {QStringLiteral("Album"), QStringLiteral("Shore")},
         {QStringLiteral("Total Time"), 215000.0},
+        {QStringLiteral("Artwork URL"), QStringLiteral("https://i.example/blue.jpg")},
     };
     EXPECT_EQ(info(1), expected);
 

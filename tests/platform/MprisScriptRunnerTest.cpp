@@ -63,7 +63,12 @@ TEST_F(MprisScriptRunnerTest, PollAnswersInEachPlayersFormat)
     duet.artists = {QStringLiteral("Lake"), QStringLiteral("River")};
     play(App::music, duet, 3'000'000);
     music_->setStatus(QStringLiteral("Paused"));
-    // Music: seconds as a real number, and the track id last.
+    // Music: seconds as a real number, the track id, then the player's own cover when it has one.
+    EXPECT_EQ(poll(App::music),
+              QStringLiteral("Blue Hour|||Lake, River|||Shore|||215.5|||3|||false|||/t/1|||https://i.example/blue.jpg"));
+    duet.artUrl.clear();
+    play(App::music, duet, 3'000'000);
+    music_->setStatus(QStringLiteral("Paused"));
     EXPECT_EQ(poll(App::music), QStringLiteral("Blue Hour|||Lake, River|||Shore|||215.5|||3|||false|||/t/1"));
 }
 

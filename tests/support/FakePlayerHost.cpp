@@ -90,6 +90,8 @@ QVariantMap FakePlayerHost::playerInfo(App app) const
         info.insert(QStringLiteral("Album"), t->album);
         if (app == App::music) {
             info.insert(QStringLiteral("Total Time"), qlonglong(std::llround(t->durationSeconds * 1000)));
+            if (!t->artworkUrl.isEmpty())
+                info.insert(QStringLiteral("Artwork URL"), t->artworkUrl);
         } else {
             info.insert(QStringLiteral("Duration"), qlonglong(std::llround(t->durationSeconds * 1000)));
             info.insert(QStringLiteral("Playback Position"), p.position);
@@ -284,14 +286,17 @@ std::optional<QString> FakePlayerHost::answerPoll(App app)
     const QString duration = app == App::music ? QString::number(t->durationSeconds)
                                                : QString::number(std::llround(t->durationSeconds * 1000));
     const QString last = app == App::music ? QStringLiteral("4711") : t->artworkUrl;
-    return QStringList{t->title,
+    QStringList fields{t->title,
                        t->artist,
                        t->album,
                        duration,
                        QString::number(p.position),
                        p.state == QStringLiteral("playing") ? QStringLiteral("true") : QStringLiteral("false"),
-                       last}
-        .join(QStringLiteral("|||"));
+                       last};
+    // Music's own cover, as the players' stand-in reports it.
+    if (app == App::music && !t->artworkUrl.isEmpty())
+        fields.append(t->artworkUrl);
+    return fields.join(QStringLiteral("|||"));
 }
 
 std::optional<QString> FakePlayerHost::run(const QString& source)
