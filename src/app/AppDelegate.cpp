@@ -9,6 +9,7 @@
 #include "audio/PowerModeSettingsWindowController.h"
 #include "library/AnalyticsManager.h"
 #include "library/AudioDeviceManager.h"
+#include "library/ListeningStats.h"
 #include "library/RecentlyPlayedManager.h"
 #include "library/KeyboardShortcutManager.h"
 #include "library/UpdaterManager.h"
@@ -284,6 +285,17 @@ void AppDelegate::presentRightClickMenu(QMouseEvent* event)
         if (weakSelf)
             weakSelf->releasePanel(weakSelf->liveMenuPanel_, opened);
     };
+    // The classic menu's keys work while the glass one is open, too.
+    panel->keyCommands = {
+        {ClassicMenuBuilder::kSettingsKey, [weakSelf] {
+             if (weakSelf)
+                 weakSelf->showSettings();
+         }},
+        {ClassicMenuBuilder::kQuitKey, [weakSelf] {
+             if (weakSelf)
+                 weakSelf->quitApp();
+         }},
+    };
     replacePanel(liveMenuPanel_, std::move(panel));
     liveMenuPanel_->present();
 }
@@ -371,10 +383,11 @@ void AppDelegate::switchAudioDevice(const MenuModelItem& sender)
 
 void AppDelegate::copyRecentTrack(const MenuModelItem& sender)
 {
-    const QList<PlayedTrack>& tracks = RecentlyPlayedManager::shared().tracks();
-    if (sender.tag < 0 || sender.tag >= tracks.size())
+    // The row carries its track: tracks starting while the menu is open shift
+    // the list, and a track that has left it can still be copied.
+    if (sender.representedObject.typeId() != qMetaTypeId<PlayedTrack>())
         return;
-    const PlayedTrack& track = tracks[qsizetype(sender.tag)];
+    const PlayedTrack track = sender.representedObject.value<PlayedTrack>();
     // Everything but letters, digits and "-._~" is encoded, so the query
     // cannot change the address.
     const QString query = QString::fromLatin1(QUrl::toPercentEncoding(track.title + QLatin1Char(' ') + track.artist));
@@ -424,7 +437,12 @@ void AppDelegate::showSettings() { SettingsWindowController::shared().show(); }
 // next draws.
 void AppDelegate::spotifyQueueRefreshed() {}
 
-void AppDelegate::quitApp() { QCoreApplication::quit(); }
+void AppDelegate::quitApp()
+{
+    // Listening counted since the last periodic save would be lost otherwise.
+    service_->stats().savePending();
+    QCoreApplication::quit();
+}
 
 void AppDelegate::hideApplication()
 {

@@ -218,6 +218,7 @@ MenuModel ClassicMenuBuilder::build(AppDelegate& delegate)
             MenuModelItem row = actions.make(trackTitle(recent[i].title, recent[i].artist), "copyRecentTrack:",
                                              &AppDelegate::copyRecentTrack);
             row.tag = i;
+            row.representedObject = QVariant::fromValue(recent[i]);
             rows.items.push_back(row);
         }
         rows.items.push_back(MenuModelItem::separator());
@@ -278,11 +279,11 @@ MenuModel ClassicMenuBuilder::build(AppDelegate& delegate)
     items.push_back(widget);
 
     MenuModelItem settings = actions.make(QStringLiteral("Settings\u2026"), "showSettings", &AppDelegate::showSettings);
-    settings.keyEquivalent = QKeySequence(Qt::CTRL | Qt::Key_Comma);
+    settings.keyEquivalent = ClassicMenuBuilder::kSettingsKey;
     items.push_back(settings);
     items.push_back(MenuModelItem::separator());
     MenuModelItem quit = actions.make(QStringLiteral("Quit Orvella"), "quitApp", &AppDelegate::quitApp);
-    quit.keyEquivalent = QKeySequence(Qt::CTRL | Qt::Key_Q);
+    quit.keyEquivalent = ClassicMenuBuilder::kQuitKey;
     items.push_back(quit);
     return menu;
 }

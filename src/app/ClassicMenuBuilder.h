@@ -2,6 +2,7 @@
 
 #include "app/MenuModel.h"
 
+#include <QKeySequence>
 #include <QString>
 
 #include <array>
@@ -15,6 +16,9 @@ class ClassicMenuBuilder {
 public:
     static constexpr std::array<int, 5> kSleepTimerMinutes{15, 30, 45, 60, 90};
     static inline const QString kNotPlaying = QStringLiteral("Not Playing");
+    // The keys of "Settings…" and "Quit Orvella".
+    static inline const QKeySequence kSettingsKey{Qt::CTRL | Qt::Key_Comma};
+    static inline const QKeySequence kQuitKey{Qt::CTRL | Qt::Key_Q};
 
     static MenuModel build(AppDelegate& delegate);
 

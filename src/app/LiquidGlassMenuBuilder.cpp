@@ -191,13 +191,11 @@ std::vector<OrvellaMenuItem> LiquidGlassMenuBuilder::build(AppDelegate& delegate
     if (visibility.showRecentlyPlayed() && !recent.isEmpty()) {
         std::vector<Item> rows;
         for (qsizetype i = 0; i < recent.size(); ++i) {
-            const qint64 index = i;
+            MenuModelItem sender;
+            sender.tag = i;
+            sender.representedObject = QVariant::fromValue(recent[i]);
             rows.push_back(action(ClassicMenuBuilder::trackTitle(recent[i].title, recent[i].artist), none(),
-                                  onDelegate(delegate, [index](AppDelegate& d) {
-                                      MenuModelItem sender;
-                                      sender.tag = index;
-                                      d.copyRecentTrack(sender);
-                                  })));
+                                  onDelegate(delegate, [sender](AppDelegate& d) { d.copyRecentTrack(sender); })));
         }
         rows.push_back(separator());
         rows.push_back(action(QStringLiteral("Clear History"), QStringLiteral("trash"),

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFont>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -70,6 +71,59 @@ void fill(QMenu& menu, const MenuModel& model)
     }
 }
 
+QAction* actionFor(const QMenu& menu, const QKeySequence& key)
+{
+    for (QAction* action : menu.actions()) {
+        if (QMenu* submenu = action->menu()) {
+            if (QAction* found = actionFor(*submenu, key))
+                return found;
+        } else if (!action->isSeparator() && action->isEnabled() && action->shortcut() == key) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// An open QMenu holds the keyboard and no window shortcut reaches past it, so
+// the keys its rows show would do nothing. This filter, on the menu and its
+// submenus, runs the row of a pressed chord as a click on it would. Bare keys
+// stay the menu's own (Space picks the highlighted row).
+class KeyEquivalents : public QObject {
+public:
+    explicit KeyEquivalents(QMenu* top)
+        : QObject(top)
+        , top_(top)
+    {
+        top->installEventFilter(this);
+        for (QMenu* submenu : top->findChildren<QMenu*>())
+            submenu->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers chord =
+            key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier);
+        if (!(chord & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        QAction* action = actionFor(*top_, QKeySequence(QKeyCombination(chord, Qt::Key(key->key()))));
+        if (!action)
+            return false;
+        // Closed first, as a click closes the menu before its action runs.
+        for (QMenu* submenu : top_->findChildren<QMenu*>())
+            submenu->hide();
+        top_->hide();
+        action->trigger();
+        return true;
+    }
+
+private:
+    QMenu* top_;
+};
+
 const MenuModelItem* findIn(const MenuModel& model, const QString& title)
 {
     for (const MenuModelItem& item : model.items) {
@@ -109,6 +163,7 @@ std::unique_ptr<QMenu> MenuModel::toQMenu() const
 {
     auto menu = std::make_unique<QMenu>(menuText(title));
     fill(*menu, *this);
+    new KeyEquivalents(menu.get());
     return menu;
 }
 

@@ -3,7 +3,6 @@
 #include "platform/AppContext.h"
 #include "platform/MainQueue.h"
 #include "platform/PowerSource.h"
-#include "platform/UserDefaults.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,10 +10,11 @@
 PowerModeManager& PowerModeManager::shared() { return AppContext::current().shared<PowerModeManager>(); }
 
 PowerModeManager::PowerModeManager()
+    : storedManualMode_(AppContext::current().defaults(), kManualMode, QStringLiteral("normal"))
+    , storedSettings_(AppContext::current().defaults(), kSettingsKey)
 {
-    auto& defaults = AppContext::current().defaults();
     // Anything but the other two names, "normal" included, is the normal mode.
-    const QString stored = defaults.string(kManualMode).value_or(QStringLiteral("normal"));
+    const QString stored = storedManualMode_.value();
     if (stored == PowerModes::rawValue(PowerMode::lowPower))
         manualMode_ = PowerMode::lowPower;
     else if (stored == PowerModes::rawValue(PowerMode::powerUser))
@@ -34,9 +34,9 @@ PowerModeManager::PowerModeManager()
 
 PowerModeManager::~PowerModeManager() = default;
 
-QMap<QString, PowerModeSettings> PowerModeManager::loadSettings()
+QMap<QString, PowerModeSettings> PowerModeManager::loadSettings() const
 {
-    const std::optional<QByteArray> data = AppContext::current().defaults().data(kSettingsKey);
+    const std::optional<QByteArray> data = storedSettings_.stored();
     if (!data)
         return {};
     QJsonParseError error{};
@@ -66,7 +66,7 @@ bool PowerModeManager::readSystemLowPower()
 void PowerModeManager::setManualMode(PowerMode mode)
 {
     manualMode_ = mode;
-    AppContext::current().defaults().setString(kManualMode, PowerModes::rawValue(mode));
+    storedManualMode_.store(PowerModes::rawValue(mode));
     Q_EMIT manualModeChanged();
     Q_EMIT changed();
 }
@@ -77,7 +77,7 @@ void PowerModeManager::setSettings(const QMap<QString, PowerModeSettings>& setti
     QJsonObject object;
     for (auto it = settings_.cbegin(); it != settings_.cend(); ++it)
         object.insert(it.key(), it.value().toJson());
-    AppContext::current().defaults().setData(kSettingsKey, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    storedSettings_.store(QJsonDocument(object).toJson(QJsonDocument::Compact));
     Q_EMIT settingsChanged();
     Q_EMIT changed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/PowerMode.h"
+#include "platform/StoredSetting.h"
 
 #include <QMap>
 #include <QObject>
@@ -43,9 +44,11 @@ Q_SIGNALS:
     void changed();
 
 private:
-    static QMap<QString, PowerModeSettings> loadSettings();
+    QMap<QString, PowerModeSettings> loadSettings() const;
     static bool readSystemLowPower();
 
+    StoredSetting<QString> storedManualMode_;
+    StoredSetting<QByteArray> storedSettings_;
     PowerMode manualMode_ = PowerMode::normal;
     QMap<QString, PowerModeSettings> settings_;
     bool systemLowPowerEnabled_ = false;

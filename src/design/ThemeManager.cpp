@@ -3,7 +3,6 @@
 #include "platform/AppContext.h"
 #include "platform/MainQueue.h"
 #include "platform/SerialQueue.h"
-#include "platform/UserDefaults.h"
 
 #include <QThread>
 
@@ -13,10 +12,10 @@
 ThemeManager& ThemeManager::shared() { return AppContext::current().shared<ThemeManager>(); }
 
 ThemeManager::ThemeManager()
-    : extractionQueue_(std::make_unique<SerialQueue>(kExtractionQueueLabel))
+    : storedMode_(AppContext::current().defaults(), kModeKey)
+    , extractionQueue_(std::make_unique<SerialQueue>(kExtractionQueueLabel))
 {
-    const QString stored = AppContext::current().defaults().string(kModeKey).value_or(QString());
-    mode_ = OrvellaThemes::fromRawValue(stored).value_or(OrvellaTheme::classic);
+    mode_ = OrvellaThemes::fromRawValue(storedMode_.value()).value_or(OrvellaTheme::classic);
     recomputeTint();
 }
 
@@ -30,7 +29,7 @@ void ThemeManager::setModeProperty(OrvellaTheme mode)
 {
     mode_ = mode;
     Q_EMIT modeChanged(mode);
-    AppContext::current().defaults().setString(kModeKey, OrvellaThemes::rawValue(mode));
+    storedMode_.store(OrvellaThemes::rawValue(mode));
     recomputeTint();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design/OrvellaTheme.h"
+#include "platform/StoredSetting.h"
 
 #include <QColor>
 #include <QImage>
@@ -26,7 +27,8 @@ public:
     ~ThemeManager() override;
 
     OrvellaTheme mode() const { return mode_; }
-    // The `mode` assignment: always persists and recomputes, also for the same theme.
+    // The `mode` assignment: announces and recomputes also for the same theme;
+    // stores only a changed one.
     void setModeProperty(OrvellaTheme mode);
     // Only when the theme differs from the current one.
     void setMode(OrvellaTheme mode);
@@ -50,6 +52,7 @@ private:
     void recomputeTint();
     void apply(const std::optional<QColor>& tint);
 
+    StoredSetting<QString> storedMode_;
     OrvellaTheme mode_ = OrvellaTheme::classic;
     std::optional<QColor> tint_;
     std::optional<QImage> lastArtwork_;

@@ -36,16 +36,19 @@ QString bundleVersion()
 
 AnalyticsManager& AnalyticsManager::shared() { return AppContext::current().shared<AnalyticsManager>(); }
 
-AnalyticsManager::AnalyticsManager() = default;
+AnalyticsManager::AnalyticsManager()
+    : optOut_(AppContext::current().defaults(), kOptOutKey, false)
+{
+}
+
 AnalyticsManager::~AnalyticsManager() = default;
 
-bool AnalyticsManager::isOptedOut() const { return AppContext::current().defaults().boolValue(kOptOutKey).value_or(false); }
+bool AnalyticsManager::isOptedOut() const { return optOut_.value(); }
 
 void AnalyticsManager::setOptedOut(bool optedOut)
 {
-    UserDefaults& defaults = AppContext::current().defaults();
-    defaults.setBool(kOptOutKey, optedOut);
-    defaults.remove(kLastPingKey);
+    optOut_.store(optedOut);
+    AppContext::current().defaults().remove(kLastPingKey);
 }
 
 void AnalyticsManager::pingIfNeeded()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StoredSetting.h"
+
 #include <QObject>
 #include <QString>
 
@@ -37,5 +39,6 @@ private:
     QString installId();
     void sendPing();
 
+    StoredSetting<bool> optOut_;
     std::unique_ptr<QNetworkAccessManager> network_;
 };

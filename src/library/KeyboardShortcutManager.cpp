@@ -2,6 +2,7 @@
 
 #include "platform/AppContext.h"
 #include "platform/NotificationCenter.h"
+#include "platform/StoredSetting.h"
 #include "platform/UserDefaults.h"
 
 #include <QVariantMap>
@@ -91,10 +92,10 @@ void KeyboardShortcutManager::store(OrvellaShortcut shortcut, const std::optiona
     Q_EMIT bindingsChanged();
     UserDefaults& defaults = AppContext::current().defaults();
     if (binding)
-        defaults.setDictionary(defaultsKey(shortcut), QVariantMap{{kKeyCodeMember, qlonglong(binding->keyCode)},
-                                                                  {kModifiersMember, qlonglong(binding->modifiers)}});
+        StoredSetting<QVariantMap>(defaults, defaultsKey(shortcut))
+            .store({{kKeyCodeMember, qlonglong(binding->keyCode)}, {kModifiersMember, qlonglong(binding->modifiers)}});
     else
-        defaults.setString(defaultsKey(shortcut), kDisabledValue);
+        StoredSetting<QString>(defaults, defaultsKey(shortcut)).store(kDisabledValue);
     AppContext::current().notifications().post(NotificationName::orvellaShortcutsChanged);
 }
 

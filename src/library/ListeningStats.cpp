@@ -38,13 +38,16 @@ std::optional<DailyRecord> decodeRecord(const QJsonValue& value)
 } // namespace
 
 ListeningStats::ListeningStats()
-    : timeZone_(QTimeZone::systemTimeZone())
+    : stored_(AppContext::current().defaults(), kStorageKey)
+    , timeZone_(QTimeZone::systemTimeZone())
 {
-    if (const auto data = AppContext::current().defaults().data(kStorageKey)) {
+    if (const auto data = stored_.stored()) {
         if (auto loaded = decode(*data))
             records_ = std::move(*loaded);
     }
 }
+
+ListeningStats::~ListeningStats() { savePending(); }
 
 QDate ListeningStats::today() const
 {
@@ -66,6 +69,13 @@ void ListeningStats::tick(const QString& artist)
     }
     if (++tickCount_ < kSaveEveryTicks)
         return;
+    savePending();
+}
+
+void ListeningStats::savePending()
+{
+    if (tickCount_ == 0)
+        return;
     prune();
     save();
     tickCount_ = 0;
@@ -80,10 +90,7 @@ void ListeningStats::prune()
     records_.removeIf([&](const DailyRecord& record) { return record.date < firstText; });
 }
 
-void ListeningStats::save()
-{
-    AppContext::current().defaults().setData(kStorageKey, encode(records_));
-}
+void ListeningStats::save() { stored_.store(encode(records_)); }
 
 double ListeningStats::todayListeningTime() const
 {

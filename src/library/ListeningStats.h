@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StoredSetting.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -19,8 +21,9 @@ struct DailyRecord {
 };
 
 // Listening time per day and per artist, fed once a second by the
-// now-playing service and saved every 30 counted seconds. Days follow the
-// time zone in force when the object was made.
+// now-playing service and saved every 30 counted seconds, at quit and when
+// the object goes. Days follow the time zone in force when the object was
+// made.
 class ListeningStats {
 public:
     static inline const QString kStorageKey = QStringLiteral("orvella_listening_stats");
@@ -33,6 +36,10 @@ public:
     };
 
     ListeningStats();
+    // Saves what was counted since the last save.
+    ~ListeningStats();
+    ListeningStats(const ListeningStats&) = delete;
+    ListeningStats& operator=(const ListeningStats&) = delete;
 
     void tick(const QString& artist);
     double todayListeningTime() const;
@@ -40,6 +47,8 @@ public:
     QList<ArtistTime> topArtists(int limit = 5) const;
     int currentStreak() const;
     static QString formatTime(double seconds);
+    // Saves the seconds counted since the last save, if any.
+    void savePending();
 
     const QList<DailyRecord>& records() const { return records_; }
 
@@ -53,6 +62,7 @@ private:
     void prune();
     void save();
 
+    StoredSetting<QByteArray> stored_;
     QTimeZone timeZone_;
     QList<DailyRecord> records_;
     int tickCount_ = 0;

@@ -1,6 +1,7 @@
 #include "library/RecentlyPlayedManager.h"
 
 #include "platform/AppContext.h"
+#include "platform/StoredSetting.h"
 #include "platform/UserDefaults.h"
 
 #include <QJsonArray>
@@ -97,7 +98,7 @@ void RecentlyPlayedManager::setTracks(const QList<PlayedTrack>& tracks)
 
 void RecentlyPlayedManager::save()
 {
-    AppContext::current().defaults().setData(kStorageKey, encode(tracks_));
+    StoredSetting<QByteArray>(AppContext::current().defaults(), kStorageKey).store(encode(tracks_));
 }
 
 QByteArray RecentlyPlayedManager::encode(const QList<PlayedTrack>& tracks)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 
@@ -18,6 +19,7 @@ struct PlayedTrack {
 
     friend bool operator==(const PlayedTrack&, const PlayedTrack&) = default;
 };
+Q_DECLARE_METATYPE(PlayedTrack)
 
 // The short persisted history of started tracks, newest first.
 class RecentlyPlayedManager : public QObject {

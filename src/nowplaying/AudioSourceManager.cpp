@@ -3,12 +3,12 @@
 #include "audio/AudioBridge.h"
 #include "platform/AppContext.h"
 #include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
 
 AudioSourceManager& AudioSourceManager::shared() { return AppContext::current().shared<AudioSourceManager>(); }
 
 AudioSourceManager::AudioSourceManager()
-    : enabledSources_{AppContext::current().defaults().integer(kStorageKey).value_or(AudioSources::defaultSources().rawValue)}
+    : stored_(AppContext::current().defaults(), kStorageKey, AudioSources::defaultSources().rawValue)
+    , enabledSources_{stored_.value()}
 {
 }
 
@@ -20,7 +20,7 @@ void AudioSourceManager::setEnabledSources(AudioSources sources)
     Q_EMIT enabledSourcesChanged(sources);
 
     auto& context = AppContext::current();
-    context.defaults().setInteger(kStorageKey, sources.rawValue);
+    stored_.store(sources.rawValue);
     // Choosing system audio needs live capture; dropping it leaves the switch alone.
     if (sources.contains(AudioSources::systemAudio()) && !AudioBridge::shared().isEnabled())
         AudioBridge::shared().setEnabled(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nowplaying/AudioSources.h"
+#include "platform/StoredSetting.h"
 
 #include <QObject>
 #include <QString>
@@ -19,7 +20,8 @@ public:
     ~AudioSourceManager() override;
 
     AudioSources enabledSources() const { return enabledSources_; }
-    // Runs the change hook on every assignment, also of an equal value.
+    // Runs the change hook on every assignment, also of an equal value (an
+    // equal value is not stored again).
     void setEnabledSources(AudioSources sources);
     // Adds the sources when any of them is missing, otherwise removes them.
     void toggle(AudioSources sources);
@@ -32,5 +34,6 @@ Q_SIGNALS:
     void enabledSourcesChanged(AudioSources sources);
 
 private:
+    StoredSetting<qint64> stored_;
     AudioSources enabledSources_;
 };

@@ -1,14 +1,14 @@
 #include "panels/MenuStyleManager.h"
 
 #include "platform/AppContext.h"
-#include "platform/UserDefaults.h"
 
 MenuStyleManager& MenuStyleManager::shared() { return AppContext::current().shared<MenuStyleManager>(); }
 
 MenuStyleManager::MenuStyleManager()
+    : stored_(AppContext::current().defaults(), kStyleKey)
 {
     // Only the glass style's own text selects it; anything else is classic.
-    if (AppContext::current().defaults().string(kStyleKey) == OrvellaMenuStyles::rawValue(OrvellaMenuStyle::liquidGlass))
+    if (stored_.stored() == OrvellaMenuStyles::rawValue(OrvellaMenuStyle::liquidGlass))
         style_ = OrvellaMenuStyle::liquidGlass;
 }
 
@@ -19,6 +19,6 @@ void MenuStyleManager::setStyle(OrvellaMenuStyle style)
     if (style == style_)
         return;
     style_ = style;
-    AppContext::current().defaults().setString(kStyleKey, OrvellaMenuStyles::rawValue(style_));
+    stored_.store(OrvellaMenuStyles::rawValue(style_));
     Q_EMIT styleChanged(style_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panels/OrvellaMenuStyle.h"
+#include "platform/StoredSetting.h"
 
 #include <QObject>
 #include <QString>
@@ -23,5 +24,6 @@ Q_SIGNALS:
     void styleChanged(OrvellaMenuStyle style);
 
 private:
+    StoredSetting<QString> stored_;
     OrvellaMenuStyle style_ = OrvellaMenuStyle::classic;
 };

@@ -1,23 +1,36 @@
 #pragma once
 
-#include <QObject>
+#include "platform/StoredSetting.h"
 
-// Which optional sections the right-click menus show. GUI thread only.
+#include <QObject>
+#include <QString>
+
+// Which optional sections the right-click menus show, persisted. GUI thread
+// only.
 class MenuVisibilityManager : public QObject {
     Q_OBJECT
 public:
+    static inline const QString kShowUpNextKey = QStringLiteral("orvella.menu.show.upNext");
+    static inline const QString kShowReactionsKey = QStringLiteral("orvella.menu.show.reactions");
+    static inline const QString kShowPowerModeKey = QStringLiteral("orvella.menu.show.powerMode");
+    static inline const QString kShowAudioSourcesKey = QStringLiteral("orvella.menu.show.audioSources");
+    // These two keys are shorter than their switches' names.
+    static inline const QString kShowListeningStatsKey = QStringLiteral("orvella.menu.show.stats");
+    static inline const QString kShowRecentlyPlayedKey = QStringLiteral("orvella.menu.show.recent");
+
     static MenuVisibilityManager& shared();
+    // Reads each switch; anything but a stored Boolean is on. Writes nothing.
     MenuVisibilityManager();
     ~MenuVisibilityManager() override;
 
-    bool showUpNext() const { return showUpNext_; }
-    bool showReactions() const { return showReactions_; }
-    bool showPowerMode() const { return showPowerMode_; }
-    bool showAudioSources() const { return showAudioSources_; }
-    bool showListeningStats() const { return showListeningStats_; }
-    bool showRecentlyPlayed() const { return showRecentlyPlayed_; }
+    bool showUpNext() const { return showUpNext_.value; }
+    bool showReactions() const { return showReactions_.value; }
+    bool showPowerMode() const { return showPowerMode_.value; }
+    bool showAudioSources() const { return showAudioSources_.value; }
+    bool showListeningStats() const { return showListeningStats_.value; }
+    bool showRecentlyPlayed() const { return showRecentlyPlayed_.value; }
 
-    // Every assignment announces, also of the current value.
+    // Every assignment stores and announces, also of the current value.
     void setShowUpNext(bool value);
     void setShowReactions(bool value);
     void setShowPowerMode(bool value);
@@ -34,10 +47,17 @@ Q_SIGNALS:
     void showRecentlyPlayedChanged(bool value);
 
 private:
-    bool showUpNext_ = true;
-    bool showReactions_ = true;
-    bool showPowerMode_ = true;
-    bool showAudioSources_ = true;
-    bool showListeningStats_ = true;
-    bool showRecentlyPlayed_ = true;
+    struct Switch {
+        Switch(UserDefaults& defaults, const QString& key);
+        StoredSetting<bool> setting;
+        bool value;
+    };
+    void assign(Switch& target, bool value, void (MenuVisibilityManager::*changed)(bool));
+
+    Switch showUpNext_;
+    Switch showReactions_;
+    Switch showPowerMode_;
+    Switch showAudioSources_;
+    Switch showListeningStats_;
+    Switch showRecentlyPlayed_;
 };

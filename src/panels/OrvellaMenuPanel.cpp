@@ -219,10 +219,24 @@ bool OrvellaMenuPanel::eventFilter(QObject* watched, QEvent* event)
         return mouse->button() == Qt::LeftButton;
     }
     if (event->type() == QEvent::KeyPress) {
-        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
-            return false;
-        close();
-        return true;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            close();
+            return true;
+        }
+        const QKeySequence pressed(key->keyCombination());
+        for (const auto& [sequence, command] : keyCommands) {
+            if (sequence != pressed)
+                continue;
+            // A copy: the command may let go of the panel.
+            const std::function<void()> run = command;
+            QPointer<OrvellaMenuPanel> alive(this);
+            run();
+            if (alive)
+                close();
+            return true;
+        }
+        return false;
     }
     return false;
 }

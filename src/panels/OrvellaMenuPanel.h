@@ -2,6 +2,7 @@
 
 #include "panels/OrvellaMenuItem.h"
 
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class OrvellaMenuView;
@@ -38,6 +40,9 @@ public:
     void close();
 
     std::function<void()> onClose;
+    // Keys that run a command while the panel is open, then close it as an
+    // action row does.
+    std::vector<std::pair<QKeySequence, std::function<void()>>> keyCommands;
 
     QWidget* window() const { return window_.get(); }
     OrvellaMenuView* view() const { return view_; }

@@ -464,6 +464,8 @@ void MenuBarPlayerView::mouseReleaseEvent(QMouseEvent* event)
         longPress_.cancel();
         if (inside(layout_.row, position))
             tap();
+        else
+            holdFired_ = false; // this release was the long press's own click
     }
 }
 

@@ -5,65 +5,69 @@
 
 PillVisibilityManager& PillVisibilityManager::shared() { return AppContext::current().shared<PillVisibilityManager>(); }
 
-PillVisibilityManager::PillVisibilityManager()
+PillVisibilityManager::Switch::Switch(UserDefaults& defaults, const QString& key)
+    : setting(defaults, key, true)
+    , value(setting.value())
 {
-    // A missing or non-Boolean value leaves the element shown; nothing is written.
-    const UserDefaults& defaults = AppContext::current().defaults();
-    showAlbumArt_ = defaults.boolValue(kShowAlbumArtKey).value_or(true);
-    showVisualizer_ = defaults.boolValue(kShowVisualizerKey).value_or(true);
-    showTitle_ = defaults.boolValue(kShowTitleKey).value_or(true);
-    showPrevButton_ = defaults.boolValue(kShowPrevButtonKey).value_or(true);
-    showNextButton_ = defaults.boolValue(kShowNextButtonKey).value_or(true);
+}
+
+// A missing or non-Boolean value leaves the element shown; nothing is written.
+PillVisibilityManager::PillVisibilityManager()
+    : showAlbumArt_(AppContext::current().defaults(), kShowAlbumArtKey)
+    , showVisualizer_(AppContext::current().defaults(), kShowVisualizerKey)
+    , showTitle_(AppContext::current().defaults(), kShowTitleKey)
+    , showPrevButton_(AppContext::current().defaults(), kShowPrevButtonKey)
+    , showNextButton_(AppContext::current().defaults(), kShowNextButtonKey)
+{
 }
 
 PillVisibilityManager::~PillVisibilityManager() = default;
 
-void PillVisibilityManager::assign(bool& field, bool value, const QString& key,
-                                   void (PillVisibilityManager::*changed)(bool))
+void PillVisibilityManager::assign(Switch& target, bool value, void (PillVisibilityManager::*changed)(bool))
 {
     Q_EMIT aboutToChange();
-    field = value;
-    Q_EMIT(this->*changed)(field);
-    AppContext::current().defaults().setBool(key, field);
+    target.value = value;
+    Q_EMIT(this->*changed)(target.value);
+    target.setting.store(target.value);
 }
 
 void PillVisibilityManager::setShowAlbumArt(bool value)
 {
-    assign(showAlbumArt_, value, kShowAlbumArtKey, &PillVisibilityManager::showAlbumArtChanged);
+    assign(showAlbumArt_, value, &PillVisibilityManager::showAlbumArtChanged);
 }
 
 void PillVisibilityManager::setShowVisualizer(bool value)
 {
-    assign(showVisualizer_, value, kShowVisualizerKey, &PillVisibilityManager::showVisualizerChanged);
+    assign(showVisualizer_, value, &PillVisibilityManager::showVisualizerChanged);
 }
 
 void PillVisibilityManager::setShowTitle(bool value)
 {
-    assign(showTitle_, value, kShowTitleKey, &PillVisibilityManager::showTitleChanged);
+    assign(showTitle_, value, &PillVisibilityManager::showTitleChanged);
 }
 
 void PillVisibilityManager::setShowPrevButton(bool value)
 {
-    assign(showPrevButton_, value, kShowPrevButtonKey, &PillVisibilityManager::showPrevButtonChanged);
+    assign(showPrevButton_, value, &PillVisibilityManager::showPrevButtonChanged);
 }
 
 void PillVisibilityManager::setShowNextButton(bool value)
 {
-    assign(showNextButton_, value, kShowNextButtonKey, &PillVisibilityManager::showNextButtonChanged);
+    assign(showNextButton_, value, &PillVisibilityManager::showNextButtonChanged);
 }
 
 double PillVisibilityManager::preferredPillWidth() const
 {
     double width = Width::horizontalPadding + Width::playButton;
-    if (showAlbumArt_)
+    if (showAlbumArt_.value)
         width += Width::albumArt;
-    if (showVisualizer_)
+    if (showVisualizer_.value)
         width += Width::visualizer;
-    if (showPrevButton_)
+    if (showPrevButton_.value)
         width += Width::prevButton;
-    if (showNextButton_)
+    if (showNextButton_.value)
         width += Width::nextButton;
-    if (showTitle_)
+    if (showTitle_.value)
         width += Width::title;
     return width;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StoredSetting.h"
+
 #include <QObject>
 #include <QString>
 
@@ -29,13 +31,13 @@ public:
     PillVisibilityManager();
     ~PillVisibilityManager() override;
 
-    bool showAlbumArt() const { return showAlbumArt_; }
-    bool showVisualizer() const { return showVisualizer_; }
-    bool showTitle() const { return showTitle_; }
-    bool showPrevButton() const { return showPrevButton_; }
-    bool showNextButton() const { return showNextButton_; }
+    bool showAlbumArt() const { return showAlbumArt_.value; }
+    bool showVisualizer() const { return showVisualizer_.value; }
+    bool showTitle() const { return showTitle_.value; }
+    bool showPrevButton() const { return showPrevButton_.value; }
+    bool showNextButton() const { return showNextButton_.value; }
 
-    // Every assignment announces and persists, also of the current value.
+    // Every assignment announces, also of the current value, and persists.
     void setShowAlbumArt(bool value);
     void setShowVisualizer(bool value);
     void setShowTitle(bool value);
@@ -56,11 +58,16 @@ Q_SIGNALS:
     void showNextButtonChanged(bool value);
 
 private:
-    void assign(bool& field, bool value, const QString& key, void (PillVisibilityManager::*changed)(bool));
+    struct Switch {
+        Switch(UserDefaults& defaults, const QString& key);
+        StoredSetting<bool> setting;
+        bool value;
+    };
+    void assign(Switch& target, bool value, void (PillVisibilityManager::*changed)(bool));
 
-    bool showAlbumArt_ = true;
-    bool showVisualizer_ = true;
-    bool showTitle_ = true;
-    bool showPrevButton_ = true;
-    bool showNextButton_ = true;
+    Switch showAlbumArt_;
+    Switch showVisualizer_;
+    Switch showTitle_;
+    Switch showPrevButton_;
+    Switch showNextButton_;
 };

@@ -154,12 +154,14 @@ TEST_F(GlassMenu, HiddenSectionsLeaveTheirSeparatorsSideBySide)
                            "[toggle] Launch at Login"}));
 }
 
-TEST_F(GlassMenu, ARecentRowClickedAfterTheHistoryWasClearedCopiesNothing)
+TEST_F(GlassMenu, ARecentRowCopiesItsOwnTrackAfterTheListMovedOnOrWasCleared)
 {
     launch();
     RecentlyPlayedManager::shared().record("Old", "Band", "Album", "other");
     const std::vector<Item> items = delegate->buildLiquidGlassItems();
     const std::vector<Item>& recent = children(items, "Recently Played");
+    // A track starting while the panel shows the list puts "New" where "Old" was.
+    RecentlyPlayedManager::shared().record("New", "Group", "Album", "other");
     QGuiApplication::clipboard()->setText("before");
     click(recent.at(0));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Old \u2014 Band");
@@ -168,7 +170,7 @@ TEST_F(GlassMenu, ARecentRowClickedAfterTheHistoryWasClearedCopiesNothing)
     click(recent.at(2)); // Clear History
     EXPECT_TRUE(RecentlyPlayedManager::shared().tracks().isEmpty());
     click(recent.at(0));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Old \u2014 Band");
 }
 
 TEST_F(GlassMenu, HandlersOutlivingTheDelegateDoNothing)

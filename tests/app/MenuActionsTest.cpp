@@ -9,11 +9,14 @@
 #include "panels/OrvellaMenuPanel.h"
 #include "panels/OrvellaPreviewPanel.h"
 #include "platform/NotificationCenter.h"
+#include "windows/SettingsWindowController.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -71,20 +74,38 @@ TEST_F(MenuActions, RecentTracksCopyALinkForTheirSource)
         {"radio", "Rock & Roll \u2014 A/B"},
     };
     for (const Case& c : cases) {
-        RecentlyPlayedManager::shared().clear();
-        RecentlyPlayedManager::shared().record("Rock & Roll", "A/B", "Album", c.source);
-        delegate->copyRecentTrack(sender(0));
+        const PlayedTrack track{"Rock & Roll", "A/B", "Album", QDateTime::currentDateTimeUtc(), c.source};
+        delegate->copyRecentTrack(sender(0, QVariant::fromValue(track)));
         EXPECT_EQ(QApplication::clipboard()->text(), c.copied) << c.source;
     }
 }
 
-TEST_F(MenuActions, ARecentIndexOutsideTheListLeavesTheClipboardAlone)
+TEST_F(MenuActions, ARecentRowCopiesTheTrackItCarriesNotTheOneAtItsIndex)
+{
+    launch();
+    RecentlyPlayedManager::shared().record("Old", "Band", "Album", "spotify");
+    const MenuModel menu = delegate->buildMenu();
+    const MenuModelItem* row = menu.find("Old \u2014 Band");
+    ASSERT_NE(row, nullptr);
+    // A track starting while the menu is open shifts the list under the row.
+    RecentlyPlayedManager::shared().record("New", "Group", "Album", "spotify");
+    row->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "https://open.spotify.com/search/Old%20Band");
+
+    // Gone from the list, it is still the row's track.
+    RecentlyPlayedManager::shared().clear();
+    QApplication::clipboard()->setText("kept");
+    row->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "https://open.spotify.com/search/Old%20Band");
+}
+
+TEST_F(MenuActions, ASenderWithoutATrackLeavesTheClipboardAlone)
 {
     launch();
     RecentlyPlayedManager::shared().record("Song", "Band", "Album", "spotify");
     QApplication::clipboard()->setText("kept");
-    for (qint64 tag : {qint64(1), qint64(-1), qint64(1) << 40})
-        delegate->copyRecentTrack(sender(tag));
+    for (const QVariant& other : {QVariant(), QVariant(0), QVariant(QStringLiteral("Song"))})
+        delegate->copyRecentTrack(sender(0, other));
     EXPECT_EQ(QApplication::clipboard()->text(), "kept");
 }
 
@@ -201,6 +222,82 @@ TEST_F(RightClickPanels, TheClassicStylePopsUpTheMenuAndClosesThePreview)
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->actions().last()->text(), "Quit Orvella");
     popup->close();
+}
+
+// Runs the event loop around the step; true when the step quit the program.
+bool quits(const std::function<void()>& step)
+{
+    QTimer::singleShot(0, step);
+    // Only a guard against a step that does nothing; a quit ends the loop at once.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(10000);
+    return QCoreApplication::exec() == 0;
+}
+
+bool settingsShown()
+{
+    const QWidget* window = SettingsWindowController::shared().window();
+    return window && window->isVisible();
+}
+
+TEST_F(RightClickPanels, TheClassicMenuKeysWorkWhileTheMenuIsOpen)
+{
+    launch();
+    rightClick();
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClick(popup, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(settingsShown());
+
+    // Also from an open submenu; a bare key stays the menu's own.
+    rightClick();
+    popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    QMenu* sleepTimer = nullptr;
+    for (QAction* action : popup->actions())
+        if (action->text() == "Sleep Timer")
+            sleepTimer = action->menu();
+    ASSERT_NE(sleepTimer, nullptr);
+    sleepTimer->popup(QPoint(200, 40));
+    QTest::keyClick(sleepTimer, Qt::Key_Q);
+    EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(quits([&] { QTest::keyClick(sleepTimer, Qt::Key_Q, Qt::ControlModifier); }));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(RightClickPanels, TheMenuKeysWorkWhileTheGlassPanelIsOpen)
+{
+    MenuStyleManager::shared().setStyle(OrvellaMenuStyle::liquidGlass);
+    launch();
+    rightClick();
+    ASSERT_NE(delegate->liveMenuPanel(), nullptr);
+    QTest::keyClick(delegate->liveMenuPanel()->window()->windowHandle(), Qt::Key_Comma, Qt::ControlModifier);
+    AnimationDriver::shared().finishAll();
+    EXPECT_EQ(delegate->liveMenuPanel(), nullptr);
+    EXPECT_TRUE(settingsShown());
+
+    rightClick();
+    ASSERT_NE(delegate->liveMenuPanel(), nullptr);
+    QWindow* panel = delegate->liveMenuPanel()->window()->windowHandle();
+    EXPECT_TRUE(quits([&] { QTest::keyClick(panel, Qt::Key_Q, Qt::ControlModifier); }));
+}
+
+TEST_F(RightClickPanels, QuittingSavesTheListeningCountedSinceTheLastSave)
+{
+    launch();
+    play(App::spotify, "Song", "Band");
+    test.advance(3);
+    ASSERT_DOUBLE_EQ(service().stats().todayListeningTime(), 3);
+    EXPECT_FALSE(defaults().contains(ListeningStats::kStorageKey));
+    delegate->quitApp();
+    const auto stored = defaults().data(ListeningStats::kStorageKey);
+    ASSERT_TRUE(stored);
+    const auto records = ListeningStats::decode(*stored);
+    ASSERT_TRUE(records && records->size() == 1);
+    EXPECT_DOUBLE_EQ(records->first().totalSeconds, 3);
 }
 
 TEST_F(RightClickPanels, WithoutAStatusItemNoPanelOpens)

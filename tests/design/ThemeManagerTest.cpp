@@ -59,7 +59,7 @@ TEST_F(Themes, StoredModeIsRestoredAndItsTintComputedAtStart)
     EXPECT_EQ(manager().tint(), QColor::fromRgbF(0.85f, 0.48f, 0.30f));
 }
 
-TEST_F(Themes, SetModeComparesButAssignmentAlwaysWritesAndRecomputes)
+TEST_F(Themes, SetModeComparesButAssignmentAlwaysRecomputes)
 {
     QSignalSpy tints(&manager(), &ThemeManager::tintChanged);
     manager().setMode(OrvellaTheme::midnight);

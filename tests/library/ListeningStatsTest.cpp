@@ -3,6 +3,8 @@
 #include "platform/UserDefaults.h"
 #include "support/TestContext.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -54,6 +56,34 @@ TEST_F(Stats, TicksCountTodayAndSaveEveryThirty)
 
     ListeningStats reloaded; // as after a restart
     EXPECT_DOUBLE_EQ(reloaded.todayListeningTime(), 30);
+}
+
+TEST_F(Stats, SecondsSinceTheLastSaveAreKeptWhenTheObjectGoesOrOnRequest)
+{
+    {
+        ListeningStats stats;
+        for (int i = 0; i < 29; ++i)
+            stats.tick("Band");
+        EXPECT_FALSE(stored().has_value());
+    }
+    ASSERT_TRUE(stored().has_value());
+    EXPECT_EQ(stored()->first().totalSeconds, 29);
+
+    ListeningStats stats;
+    stats.tick("Band");
+    stats.savePending();
+    EXPECT_EQ(stored()->first().totalSeconds, 30);
+}
+
+TEST_F(Stats, NothingCountedSinceTheLastSaveWritesNothing)
+{
+    store({{day(0), 5, {{"Band", 5}}}});
+    QSignalSpy writes(&test.context().defaults(), &UserDefaults::changed);
+    {
+        ListeningStats stats;
+        stats.savePending();
+    }
+    EXPECT_EQ(writes.count(), 0);
 }
 
 TEST_F(Stats, SavingPrunesToNinetyDays)

@@ -105,10 +105,11 @@ TEST_F(Model, CountsListeningTimeOnlyWithAnArtist)
     EXPECT_DOUBLE_EQ(service->stats().todayListeningTime(), 3);
     service.reset();
 
+    // The first service saved its 3 s as it went; nothing is added to them.
     host.play(App::music, track("Noise", ""), "playing");
     start();
     test.advance(3.0);
-    EXPECT_DOUBLE_EQ(service->stats().todayListeningTime(), 0);
+    EXPECT_DOUBLE_EQ(service->stats().todayListeningTime(), 3);
 }
 
 TEST_F(Model, EveryPollAnnouncesEachPropertyAgain)

@@ -1,5 +1,6 @@
 #include "design/AnimationDriver.h"
 #include "panels/MenuStyleManager.h"
+#include "panels/MenuVisibilityManager.h"
 #include "panels/OrvellaMenuPanel.h"
 #include "panels/OrvellaPreviewPanel.h"
 #include "panels/WidgetManager.h"
@@ -62,6 +63,83 @@ TEST_F(PanelServices, SetStyleStoresOnlyAChange)
     manager.setStyle(OrvellaMenuStyle::liquidGlass);
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(defaults().string(MenuStyleManager::kStyleKey), QStringLiteral("liquidGlass"));
+}
+
+struct MenuSwitch {
+    const char* key;
+    bool (MenuVisibilityManager::*get)() const;
+    void (MenuVisibilityManager::*set)(bool);
+    void (MenuVisibilityManager::*changed)(bool);
+};
+
+const MenuSwitch kMenuSwitches[] = {
+    {"orvella.menu.show.upNext", &MenuVisibilityManager::showUpNext, &MenuVisibilityManager::setShowUpNext,
+     &MenuVisibilityManager::showUpNextChanged},
+    {"orvella.menu.show.reactions", &MenuVisibilityManager::showReactions, &MenuVisibilityManager::setShowReactions,
+     &MenuVisibilityManager::showReactionsChanged},
+    {"orvella.menu.show.powerMode", &MenuVisibilityManager::showPowerMode, &MenuVisibilityManager::setShowPowerMode,
+     &MenuVisibilityManager::showPowerModeChanged},
+    {"orvella.menu.show.audioSources", &MenuVisibilityManager::showAudioSources,
+     &MenuVisibilityManager::setShowAudioSources, &MenuVisibilityManager::showAudioSourcesChanged},
+    {"orvella.menu.show.stats", &MenuVisibilityManager::showListeningStats,
+     &MenuVisibilityManager::setShowListeningStats, &MenuVisibilityManager::showListeningStatsChanged},
+    {"orvella.menu.show.recent", &MenuVisibilityManager::showRecentlyPlayed,
+     &MenuVisibilityManager::setShowRecentlyPlayed, &MenuVisibilityManager::showRecentlyPlayedChanged},
+};
+
+TEST_F(PanelServices, MenuSwitchesStartOnAndStartingWritesNothing)
+{
+    QSignalSpy writes(&defaults(), &UserDefaults::changed);
+    const MenuVisibilityManager& manager = MenuVisibilityManager::shared();
+    for (const MenuSwitch& s : kMenuSwitches) {
+        SCOPED_TRACE(s.key);
+        EXPECT_TRUE((manager.*s.get)());
+        EXPECT_FALSE(defaults().contains(QString::fromLatin1(s.key)));
+    }
+    EXPECT_EQ(writes.count(), 0);
+}
+
+TEST_F(PanelServices, AStoredMenuSwitchCountsOnlyAsABoolean)
+{
+    struct Case {
+        const char* name;
+        void (*store)(UserDefaults&, const QString&);
+        bool expected;
+    };
+    const Case cases[] = {
+        {"false", [](UserDefaults& d, const QString& k) { d.setBool(k, false); }, false},
+        {"true", [](UserDefaults& d, const QString& k) { d.setBool(k, true); }, true},
+        {"the text NO", [](UserDefaults& d, const QString& k) { d.setString(k, QStringLiteral("NO")); }, true},
+        {"the integer 0", [](UserDefaults& d, const QString& k) { d.setInteger(k, 0); }, true},
+    };
+    for (const Case& c : cases) {
+        for (const MenuSwitch& s : kMenuSwitches) {
+            SCOPED_TRACE(std::string(s.key) + " holding " + c.name);
+            c.store(defaults(), QString::fromLatin1(s.key));
+            const MenuVisibilityManager manager;
+            EXPECT_EQ((manager.*s.get)(), c.expected);
+        }
+    }
+    // Reading left the odd values as they were.
+    EXPECT_EQ(defaults().integer(QStringLiteral("orvella.menu.show.upNext")), 0);
+}
+
+TEST_F(PanelServices, EveryMenuSwitchAssignmentPublishesAndTheChoiceSurvivesARestart)
+{
+    MenuVisibilityManager& manager = MenuVisibilityManager::shared();
+    for (const MenuSwitch& s : kMenuSwitches) {
+        SCOPED_TRACE(s.key);
+        QSignalSpy published(&manager, s.changed);
+        (manager.*s.set)(false);
+        (manager.*s.set)(false); // the current value again
+        ASSERT_EQ(published.count(), 2);
+        EXPECT_FALSE(published.at(1).at(0).toBool());
+        EXPECT_FALSE((manager.*s.get)());
+        EXPECT_EQ(defaults().boolValue(QString::fromLatin1(s.key)), false);
+        EXPECT_FALSE((MenuVisibilityManager().*s.get)());
+        UserDefaults reread(defaults().filePath());
+        EXPECT_EQ(reread.boolValue(QString::fromLatin1(s.key)), false);
+    }
 }
 
 TEST_F(PanelServices, TheWidgetSwitchIsStoredAndTheServiceHeldWeakly)

@@ -352,6 +352,24 @@ TEST_F(PillFixture, LongPressOffTheTargetsTogglesThePreviewAndSwallowsItsClick)
     EXPECT_EQ(host.commands, QStringList({QStringLiteral("Spotify: playpause")}));
 }
 
+TEST_F(PillFixture, ALongPressReleasedOffTheRowLeavesTheNextClickAPlainOne)
+{
+    playSpotify(QStringLiteral("Song"), QStringLiteral("Band"));
+    start();
+    enter(QPointF(150, 13));
+    moveTo(QPointF(150, 13));
+    press(QPointF(150, 13));
+    test.advance(0.5);
+    ASSERT_TRUE(view->holdFired());
+    // Released on the progress bar: it is the long press's own click.
+    moveTo(QPointF(150, 25));
+    release(QPointF(150, 25));
+    EXPECT_FALSE(view->holdFired());
+    EXPECT_TRUE(host.commands.isEmpty());
+    click(QPointF(80, 13));
+    EXPECT_EQ(host.commands, QStringList({QStringLiteral("Spotify: playpause")}));
+}
+
 TEST_F(PillFixture, LongPressOnAButtonIsAPlainClickAndAMovedPressIsNoLongPress)
 {
     playSpotify(QStringLiteral("Song"), QStringLiteral("Band"));
