@@ -234,7 +234,7 @@ TEST_F(Onboarding, PollsRunOnlyWhileTheWindowShowsAndStoreOnlyChanges)
     EXPECT_TRUE(music->isPolling());
 }
 
-// At the test font the texts need more room than the Part's numbers give:
+// At the test font the texts need more room than the design's measures give:
 // nothing may overlap or leave its card, and a cut description says so.
 TEST_F(Onboarding, CardTextsAndControlsKeepApartInsideTheirCards)
 {
