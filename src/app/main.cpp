@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "platform/AppContext.h"
+#include "platform/BuildInfo.h"
 #include "platform/MainQueue.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
@@ -20,7 +21,8 @@ int main(int argc, char** argv)
     process::app = &application;
     QApplication::setApplicationName(QStringLiteral("Orvella"));
     QApplication::setDesktopFileName(QStringLiteral("orvella"));
-    QApplication::setApplicationVersion(QStringLiteral(ORVELLA_VERSION));
+    QApplication::setApplicationVersion(BuildInfo::version());
+    application.setProperty("buildNumber", BuildInfo::buildNumber());
 
     int status = 0;
     {

@@ -90,6 +90,42 @@ QPainterPath thumbShape()
     return path.united(hand);
 }
 
+QPainterPath noteShape()
+{
+    QPainterPath head;
+    head.addEllipse(QPointF(0, 0), 0.17, 0.125);
+    QPainterPath path = QTransform().translate(-0.10, 0.30).rotate(-22).map(head);
+    QPainterPath stem;
+    stem.addRect(QRectF(0.015, -0.42, 0.065, 0.72));
+    path = path.united(stem);
+    QPainterPath flag;
+    flag.moveTo(0.03, -0.42);
+    flag.cubicTo(0.16, -0.36, 0.32, -0.26, 0.26, -0.04);
+    flag.cubicTo(0.25, -0.16, 0.16, -0.21, 0.05, -0.23);
+    flag.closeSubpath();
+    return path.united(flag);
+}
+
+QPainterPath barsShape()
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(-0.40, 0.02, 0.20, 0.40), 0.03, 0.03);
+    path.addRoundedRect(QRectF(-0.10, -0.20, 0.20, 0.62), 0.03, 0.03);
+    path.addRoundedRect(QRectF(0.20, -0.42, 0.20, 0.84), 0.03, 0.03);
+    return path;
+}
+
+// An arc of the circle around `centre`, in Qt's degrees (0 at three
+// o'clock, counter-clockwise on screen).
+QPainterPath arcOf(QPointF centre, double radius, double start, double sweep)
+{
+    const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    QPainterPath path;
+    path.arcMoveTo(box, start);
+    path.arcTo(box, start, sweep);
+    return path;
+}
+
 // The glyphs in ems, before the weight's outline.
 QPainterPath basePath(const QString& name)
 {
@@ -111,19 +147,13 @@ QPainterPath basePath(const QString& name)
         path.addPath(polygon({{0.0, -0.30}, {-0.52, 0.0}, {0.0, 0.30}}));
         return path;
     }
-    if (name == QLatin1String("music.note")) {
-        QPainterPath head;
-        head.addEllipse(QPointF(0, 0), 0.17, 0.125);
-        QPainterPath path = QTransform().translate(-0.10, 0.30).rotate(-22).map(head);
-        QPainterPath stem;
-        stem.addRect(QRectF(0.015, -0.42, 0.065, 0.72));
-        path = path.united(stem);
-        QPainterPath flag;
-        flag.moveTo(0.03, -0.42);
-        flag.cubicTo(0.16, -0.36, 0.32, -0.26, 0.26, -0.04);
-        flag.cubicTo(0.25, -0.16, 0.16, -0.21, 0.05, -0.23);
-        flag.closeSubpath();
-        return path.united(flag);
+    if (name == QLatin1String("music.note"))
+        return noteShape();
+    if (name == QLatin1String("music.note.list")) {
+        QPainterPath lines = stroked(line({{-0.46, -0.34}, {0.02, -0.34}}), 0.07)
+                                 .united(stroked(line({{-0.46, -0.12}, {0.02, -0.12}}), 0.07))
+                                 .united(stroked(line({{-0.46, 0.10}, {-0.12, 0.10}}), 0.07));
+        return lines.united(QTransform().translate(0.28, 0.06).scale(0.78, 0.78).map(noteShape()));
     }
     if (name == QLatin1String("waveform")) {
         // Rounded bars, tall in the middle.
@@ -190,13 +220,10 @@ QPainterPath basePath(const QString& name)
         QPainterPath moon = ellipse({-0.08, 0.08}, 0.34, 0.34).subtracted(ellipse({0.10, -0.06}, 0.28, 0.28));
         return moon.united(stroked(line({{0.14, -0.44}, {0.34, -0.44}, {0.14, -0.24}, {0.34, -0.24}}), 0.06));
     }
-    if (name == QLatin1String("chart.bar")) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(-0.40, 0.02, 0.20, 0.40), 0.03, 0.03);
-        path.addRoundedRect(QRectF(-0.10, -0.20, 0.20, 0.62), 0.03, 0.03);
-        path.addRoundedRect(QRectF(0.20, -0.42, 0.20, 0.84), 0.03, 0.03);
-        return stroked(path, 0.07);
-    }
+    if (name == QLatin1String("chart.bar"))
+        return stroked(barsShape(), 0.07);
+    if (name == QLatin1String("chart.bar.fill"))
+        return barsShape();
     if (name == QLatin1String("chart.line.uptrend.xyaxis"))
         return stroked(line({{-0.42, -0.42}, {-0.42, 0.42}, {0.44, 0.42}}), 0.07)
             .united(stroked(line({{-0.30, 0.20}, {-0.08, -0.02}, {0.08, 0.10}, {0.38, -0.26}}), 0.08));
@@ -244,6 +271,51 @@ QPainterPath basePath(const QString& name)
         return stroked(box, 0.07)
             .united(polygon({{-0.12, -0.32}, {0.12, -0.32}, {0, -0.46}}))
             .united(polygon({{-0.12, 0.32}, {0.12, 0.32}, {0, 0.46}}));
+    }
+    if (name == QLatin1String("speaker.wave.2")) {
+        QPainterPath speaker = polygon({{-0.46, -0.13}, {-0.32, -0.13}, {-0.12, -0.32}, {-0.12, 0.32},
+                                        {-0.32, 0.13}, {-0.46, 0.13}});
+        return stroked(speaker, 0.07)
+            .united(stroked(arcOf({-0.10, 0}, 0.20, -45, 90), 0.07))
+            .united(stroked(arcOf({-0.10, 0}, 0.38, -48, 96), 0.07));
+    }
+    if (name == QLatin1String("slider.horizontal.3")) {
+        // Three rails, each with a ring for its knob.
+        QPainterPath path;
+        const struct {
+            double y;
+            double knob;
+        } rails[] = {{-0.30, 0.14}, {0.0, -0.18}, {0.30, 0.06}};
+        constexpr double kRing = 0.09;
+        for (const auto& rail : rails) {
+            path = path.united(stroked(line({{-0.44, rail.y}, {rail.knob - kRing, rail.y}}), 0.06))
+                       .united(stroked(line({{rail.knob + kRing, rail.y}, {0.44, rail.y}}), 0.06))
+                       .united(stroked(ellipse({rail.knob, rail.y}, kRing, kRing), 0.06));
+        }
+        return path;
+    }
+    if (name == QLatin1String("command")) {
+        // The looped square: each side runs on into a three-quarter loop.
+        constexpr double kSide = 0.14;
+        constexpr double kLoop = 0.13;
+        constexpr double kCorner = kSide + kLoop;
+        QPainterPath path = stroked(line({{-kSide, -kCorner}, {-kSide, kCorner}}), 0.07)
+                                .united(stroked(line({{kSide, -kCorner}, {kSide, kCorner}}), 0.07))
+                                .united(stroked(line({{-kCorner, -kSide}, {kCorner, -kSide}}), 0.07))
+                                .united(stroked(line({{-kCorner, kSide}, {kCorner, kSide}}), 0.07));
+        path = path.united(stroked(arcOf({-kCorner, -kCorner}, kLoop, 0, 270), 0.07))
+                   .united(stroked(arcOf({kCorner, -kCorner}, kLoop, 270, 270), 0.07))
+                   .united(stroked(arcOf({-kCorner, kCorner}, kLoop, 90, 270), 0.07))
+                   .united(stroked(arcOf({kCorner, kCorner}, kLoop, 180, 270), 0.07));
+        return path;
+    }
+    if (name == QLatin1String("arrow.up.right"))
+        return stroked(line({{-0.30, 0.30}, {0.30, -0.30}}), 0.09)
+            .united(stroked(line({{-0.12, -0.30}, {0.30, -0.30}, {0.30, 0.12}}), 0.09));
+    if (name == QLatin1String("envelope")) {
+        QPainterPath body;
+        body.addRoundedRect(QRectF(-0.44, -0.30, 0.88, 0.60), 0.07, 0.07);
+        return stroked(body, 0.07).united(stroked(line({{-0.40, -0.25}, {0, 0.06}, {0.40, -0.25}}), 0.07));
     }
     if (name == QLatin1String("bolt.slash.fill")) {
         QPainterPath bolt = polygon({{0.10, -0.46}, {-0.26, 0.06}, {-0.02, 0.06}, {-0.10, 0.46},

@@ -8,10 +8,9 @@
 
 class QPainter;
 
-// Our own vector glyphs for the symbol names the interface uses
-// ("backward.fill", "forward.fill", "play.fill", "pause.fill", "music.note",
-// "waveform", "bolt.slash.fill", "checkmark", "chevron.right", "chevron.down"
-// and the glass menu's row icons).
+// Our own vector glyphs for the symbol names the interface uses (the pill's
+// transport, the menus' row icons, the windows' tiles and chips). A test
+// checks that every name the sources pass in is drawn here.
 // A glyph is sized by a point size like text and centred on a point; an
 // unknown name has an empty path and draws nothing.
 namespace SystemSymbol {

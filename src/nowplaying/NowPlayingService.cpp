@@ -322,7 +322,9 @@ bool NowPlayingService::hasAccess(const QString& bundleId)
     if (!status || *status == Permissions::kTargetNotRunning)
         return cached;
     const bool granted = *status == Permissions::kGranted;
-    context.defaults().setBool(key, granted);
+    // Polled every 1.5 s by the onboarding cards: store only a change.
+    if (context.defaults().boolValue(key) != granted)
+        context.defaults().setBool(key, granted);
     return granted;
 }
 

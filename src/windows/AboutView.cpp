@@ -4,23 +4,29 @@
 #include "design/OrvellaColor.h"
 #include "design/OrvellaWindowBackground.h"
 #include "platform/AppContext.h"
+#include "platform/BuildInfo.h"
 #include "platform/Workspace.h"
 #include "windows/LinkChip.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
 
-// Only a text counts; a number or anything else falls back.
-QString textValue(const QVariantMap& info, const QString& key, const QString& fallback)
+// An address the build left unset, or one of the wrong kind, gives no link.
+QUrl webPage(const QString& text)
 {
-    const QVariant value = info.value(key);
-    if (value.typeId() != QMetaType::QString)
-        return fallback;
-    return value.toString();
+    const QUrl url(text, QUrl::StrictMode);
+    const bool usable = (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
+                        !url.host().isEmpty();
+    return usable ? url : QUrl();
+}
+
+QUrl mailAddress(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    return url.scheme() == QLatin1String("mailto") && !url.path().isEmpty() ? url : QUrl();
 }
 
 QFont systemFont(int pixels, QFont::Weight weight)
@@ -51,22 +57,17 @@ QString rgba(const QColor& color)
 
 } // namespace
 
-QVariantMap AboutView::applicationInfo()
+AboutView::Addresses AboutView::Addresses::fromBuild()
 {
-    QVariantMap info;
-    if (const QString version = QCoreApplication::applicationVersion(); !version.isEmpty())
-        info.insert(kVersionKey, version);
-    if (const QVariant build = QCoreApplication::instance() ? qApp->property("buildVersion") : QVariant(); build.isValid())
-        info.insert(kBuildKey, build);
-    return info;
+    return {BuildInfo::webAddress(), BuildInfo::supportAddress()};
 }
 
-AboutView::AboutView(const QVariantMap& info, QWidget* parent)
+AboutView::AboutView(const QVariantMap& info, const Addresses& addresses, QWidget* parent)
     : QWidget(parent)
-    , version_(textValue(info, kVersionKey, QStringLiteral("1.0")))
-    , build_(textValue(info, kBuildKey, QStringLiteral("1")))
-    , websiteURL_(kWebsite)
-    , supportURL_(kSupportMail)
+    , version_(ApplicationVersion::from(info).version)
+    , build_(ApplicationVersion::from(info).build)
+    , websiteURL_(webPage(addresses.website))
+    , supportURL_(mailAddress(addresses.support))
 {
     setFixedSize(kWidth, kHeight);
     auto* background = new OrvellaWindowBackground(this);
@@ -117,23 +118,28 @@ AboutView::AboutView(const QVariantMap& info, QWidget* parent)
                                 OrvellaColor::textMuted(), this),
                       0, Qt::AlignHCenter);
 
-    auto* links = new QHBoxLayout;
-    links->setSpacing(8);
-    links->setContentsMargins(0, 6, 0, 0);
-    links->addStretch(1);
     // Whether the desktop could open the address is not reported to the user.
-    website_ = linkButton(QStringLiteral("Website"), QStringLiteral("arrow.up.right"),
-                          [this] { AppContext::current().platform().workspace->open(websiteURL_); });
-    support_ = linkButton(QStringLiteral("Support"), QStringLiteral("envelope"),
-                          [this] { AppContext::current().platform().workspace->open(supportURL_); });
-    links->addWidget(website_);
-    links->addWidget(support_);
-    links->addStretch(1);
-    footer->addLayout(links);
+    if (!websiteURL_.isEmpty())
+        website_ = linkButton(QStringLiteral("Website"), QStringLiteral("arrow.up.right"),
+                              [this] { AppContext::current().platform().workspace->open(websiteURL_); });
+    if (!supportURL_.isEmpty())
+        support_ = linkButton(QStringLiteral("Support"), QStringLiteral("envelope"),
+                              [this] { AppContext::current().platform().workspace->open(supportURL_); });
+    if (website_ || support_) {
+        auto* links = new QHBoxLayout;
+        links->setSpacing(8);
+        links->setContentsMargins(0, 6, 0, 0);
+        links->addStretch(1);
+        for (LinkChip* chip : {website_, support_})
+            if (chip)
+                links->addWidget(chip);
+        links->addStretch(1);
+        footer->addLayout(links);
+    }
     stack->addLayout(footer);
 }
 
-QString AboutView::versionText() const { return QStringLiteral("Version %1 (%2)").arg(version_, build_); }
+QString AboutView::versionText() const { return ApplicationVersion{version_, build_}.displayText(); }
 
 LinkChip* AboutView::linkButton(const QString& label, const QString& systemImage, std::function<void()> action)
 {

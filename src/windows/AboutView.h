@@ -1,5 +1,7 @@
 #pragma once
 
+#include "windows/ApplicationVersion.h"
+
 #include <QUrl>
 #include <QVariantMap>
 #include <QWidget>
@@ -12,21 +14,24 @@ class AboutView : public QWidget {
 public:
     static constexpr int kWidth = 340;
     static constexpr int kHeight = 380;
-    static inline const QString kVersionKey = QStringLiteral("version");
-    static inline const QString kBuildKey = QStringLiteral("build");
-    static inline const QString kWebsite = QStringLiteral("https://orvella.app");
-    static inline const QString kSupportMail = QStringLiteral("mailto:support@orvella.app");
 
-    // The running application's version values (absent ones are left out).
-    static QVariantMap applicationInfo();
+    // Where the two chips lead; an address that is unset, or not a web page
+    // (https, http) and a mailto address respectively, shows no chip.
+    struct Addresses {
+        QString website;
+        QString support;
+        static Addresses fromBuild();
+    };
 
-    explicit AboutView(const QVariantMap& info = applicationInfo(), QWidget* parent = nullptr);
+    explicit AboutView(const QVariantMap& info = ApplicationVersion::applicationInfo(),
+                       const Addresses& addresses = Addresses::fromBuild(), QWidget* parent = nullptr);
 
     const QString& version() const { return version_; }
     const QString& build() const { return build_; }
     const QUrl& websiteURL() const { return websiteURL_; }
     const QUrl& supportURL() const { return supportURL_; }
     QString versionText() const;
+    // The chips; none while its address is unset.
     LinkChip* websiteChip() const { return website_; }
     LinkChip* supportChip() const { return support_; }
 

@@ -1,9 +1,9 @@
 #include "windows/AboutWindowController.h"
 
 #include "design/OrvellaColor.h"
-#include "design/WindowBackdrop.h"
 #include "platform/AppContext.h"
 #include "windows/AboutView.h"
+#include "windows/ScreenFit.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -28,8 +28,8 @@ void AboutWindowController::show()
         palette.setColor(QPalette::Window, OrvellaColor::nsWindowBase());
         window_->setPalette(palette);
         window_->setAutoFillBackground(true);
-        window_->setFixedSize(kWidth, kHeight);
-        installLiquidGlassBackdrop(*window_, new AboutView);
+        ScreenFit::install(*window_, new AboutView);
+        ScreenFit::fit(*window_, QSize(kWidth, kHeight));
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame = window_->frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());

@@ -18,6 +18,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kAccessibilitySettings =
@@ -50,10 +52,7 @@ OnboardingView::OnboardingView(std::function<void()> onComplete, QWidget* parent
     : QWidget(parent)
     , onComplete_(std::move(onComplete))
 {
-    setFixedSize(kWidth, kHeight);
     auto* background = new OrvellaWindowBackground(this);
-    background->setGeometry(rect());
-    background->lower();
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 36, 0, 28);
@@ -101,7 +100,7 @@ OnboardingView::OnboardingView(std::function<void()> onComplete, QWidget* parent
             Action::choiceOf([] { AnalyticsManager::shared().setOptedOut(false); },
                              [] { AnalyticsManager::shared().setOptedOut(true); }));
     addCard("waveform", kOrange, "Live Visualizer",
-            "React to actual audio (uses microphone permission). Off = synthetic animation.",
+            "React to actual audio (reads the sound output). Off = synthetic animation.",
             Action::choiceOf([] { AudioBridge::shared().setEnabled(true); },
                              [] { AudioBridge::shared().setEnabled(false); }));
     addCard("command", kBlue, "Accessibility",
@@ -109,6 +108,8 @@ OnboardingView::OnboardingView(std::function<void()> onComplete, QWidget* parent
             Action::permissionOf([] { return AppContext::current().platform().permissions->isAccessibilityTrusted(); },
                                  [] { AppContext::current().platform().workspace->open(QUrl(kAccessibilitySettings)); }));
     stack->addLayout(cardStack);
+    // Never touching the button, also when the texts need all the height.
+    stack->addSpacing(kMinimumGapAboveButton);
     stack->addStretch(1);
 
     auto* button = new OrvellaPrimaryButton(QStringLiteral("Get Started"), false, OrvellaPrimaryButton::Tone::brand,
@@ -122,6 +123,11 @@ OnboardingView::OnboardingView(std::function<void()> onComplete, QWidget* parent
     buttonRow->setContentsMargins(28, 0, 28, 0);
     buttonRow->addWidget(button);
     stack->addLayout(buttonRow);
+
+    // 440 × 760, or taller when the fonts in use need more room.
+    setFixedSize(kWidth, std::max(kHeight, stack->totalHeightForWidth(kWidth)));
+    background->setGeometry(rect());
+    background->lower();
 }
 
 void OnboardingView::mousePressEvent(QMouseEvent* event)

@@ -13,9 +13,10 @@ class OnboardingView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 440;
-    static constexpr int kHeight = 760;
+    static constexpr int kHeight = 760; // at least; more when the texts need it
     static constexpr double kRevealDelaySeconds = 0.05;
     static constexpr double kStaggerSeconds = 0.06;
+    static constexpr int kMinimumGapAboveButton = 16;
 
     explicit OnboardingView(std::function<void()> onComplete, QWidget* parent = nullptr);
 

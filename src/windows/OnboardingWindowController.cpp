@@ -2,12 +2,11 @@
 
 #include "platform/AppContext.h"
 #include "platform/UserDefaults.h"
-#include "design/WindowBackdrop.h"
 #include "windows/OnboardingView.h"
-
-#include <QPointer>
+#include "windows/ScreenFit.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -36,6 +35,8 @@ void OnboardingWindowController::show()
     if (!live.controller)
         live.controller = std::make_unique<OnboardingWindowController>();
     QWidget& window = *live.controller->window_;
+    // The screen may have changed since the last opening.
+    ScreenFit::fit(window, live.controller->view_->size());
     centre(window);
     window.show();
     window.raise();
@@ -58,14 +59,14 @@ OnboardingWindowController::OnboardingWindowController()
     palette.setColor(QPalette::Window, QColor::fromRgbF(0.08f, 0.08f, 0.08f, 1.0f));
     window_->setPalette(palette);
     window_->setAutoFillBackground(true);
-    window_->setFixedSize(kWidth, kHeight);
-    centre(*window_);
 
     QPointer<OnboardingWindowController> self(this);
     auto onComplete = [self] {
         if (!self)
             return;
-        AppContext::current().defaults().setBool(kCompleteKey, true);
+        UserDefaults& defaults = AppContext::current().defaults();
+        if (defaults.boolValue(kCompleteKey) != true)
+            defaults.setBool(kCompleteKey, true);
         self->window_->close();
         // Dropping the owner from inside its own view's click: let the click finish first.
         Live& live = AppContext::current().shared<Live>();
@@ -73,7 +74,9 @@ OnboardingWindowController::OnboardingWindowController()
             live.controller.release()->deleteLater();
     };
     view_ = new OnboardingView(onComplete);
-    installLiquidGlassBackdrop(*window_, view_);
+    ScreenFit::install(*window_, view_);
+    ScreenFit::fit(*window_, view_->size());
+    centre(*window_);
 }
 
 OnboardingWindowController::~OnboardingWindowController() = default;

@@ -2,12 +2,11 @@
 
 #include "design/OrvellaColor.h"
 #include "design/SystemSymbol.h"
-#include "nowplaying/NowPlayingService.h"
 #include "platform/AppContext.h"
+#include "windows/ClampedText.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -76,14 +75,6 @@ protected:
     }
 };
 
-// The nearest glyph we draw: "chart.bar.fill" falls back to "chart.bar".
-QString drawableSymbol(QString name)
-{
-    while (!SystemSymbol::exists(name) && name.contains(QLatin1Char('.')))
-        name.truncate(name.lastIndexOf(QLatin1Char('.')));
-    return name;
-}
-
 // The icon tile: the symbol on a soft gradient of its own colour.
 class IconTile : public QWidget {
 public:
@@ -107,7 +98,7 @@ protected:
         QPainterPath tile;
         tile.addRoundedRect(QRectF(rect()), 10, 10);
         painter.fillPath(tile, gradient);
-        SystemSymbol::draw(painter, drawableSymbol(icon_), QRectF(rect()).center(), 17, QFont::DemiBold, color_);
+        SystemSymbol::draw(painter, icon_, QRectF(rect()).center(), 17, QFont::DemiBold, color_);
     }
 
 private:
@@ -182,22 +173,15 @@ PermissionCard::PermissionCard(QString icon, QColor iconColor, QString title, QS
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    auto* titleLabel = new QLabel(this);
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setText(title_);
-    titleLabel->setFont(systemFont(13, QFont::DemiBold));
-    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(OrvellaColor::textPrimary().name(QColor::HexArgb)));
-    auto* descriptionLabel = new QLabel(this);
-    descriptionLabel->setTextFormat(Qt::PlainText);
-    descriptionLabel->setText(description_);
-    descriptionLabel->setWordWrap(true);
-    descriptionLabel->setFont(systemFont(11, QFont::Normal));
-    descriptionLabel->setStyleSheet(QStringLiteral("color: %1;").arg(OrvellaColor::textMuted().name(QColor::HexArgb)));
-    // Two lines at most.
-    descriptionLabel->setMaximumHeight(descriptionLabel->fontMetrics().lineSpacing() * 2 + 2);
-    titleLabel->setMinimumWidth(titleLabel->sizeHint().width());
-    text->addWidget(titleLabel);
-    text->addWidget(descriptionLabel);
+    // The title wraps rather than run into the control; the description
+    // keeps to two lines.
+    titleText_ = new ClampedText(title_, systemFont(13, QFont::DemiBold), OrvellaColor::textPrimary(), 0, this);
+    titleText_->setObjectName(QStringLiteral("title"));
+    descriptionText_ =
+        new ClampedText(description_, systemFont(11, QFont::Normal), OrvellaColor::textMuted(), 2, this);
+    descriptionText_->setObjectName(QStringLiteral("description"));
+    text->addWidget(titleText_);
+    text->addWidget(descriptionText_);
     row_->addLayout(text, 1);
     row_->addSpacing(4);
     rebuildActionButton();
@@ -328,10 +312,10 @@ void PermissionCard::rebuildActionButton(double fadeSeconds)
         }
         break;
     case PermissionAction::Kind::permission:
+        // No "Change" beside the check mark: there is no settings page here
+        // for it to open.
         if (permissionGranted_)
-            control = rowOf({new CheckMark(nullptr),
-                             makeButton(QStringLiteral("Change"), [] { NowPlayingService::openAutomationSettings(); })},
-                            8);
+            control = paddedCheck();
         else
             control = makeButton(QStringLiteral("Grant"), action_.grant);
         break;
@@ -340,6 +324,7 @@ void PermissionCard::rebuildActionButton(double fadeSeconds)
         break;
     }
     control->setParent(this);
+    control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     actionButton_ = control;
     row_->addWidget(control, 0, Qt::AlignVCenter);
     control->show();
@@ -376,8 +361,16 @@ void PermissionCard::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     refreshPermissionStatus();
-    if (!permissionPoll_.isActive())
+    // Only permission cards have anything to poll.
+    if (action_.kind == PermissionAction::Kind::permission && !permissionPoll_.isActive())
         permissionPoll_ = ScheduledTask(&AppContext::current().scheduler(),
                                         AppContext::current().scheduler().every(kPollSeconds, this,
                                                                                 [this] { refreshPermissionStatus(); }));
+}
+
+void PermissionCard::hideEvent(QHideEvent* event)
+{
+    // A closed window keeps its cards; they poll again when it shows.
+    permissionPoll_.cancel();
+    QWidget::hideEvent(event);
 }

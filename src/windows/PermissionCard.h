@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class ClampedText;
 class QGraphicsOpacityEffect;
 class QHBoxLayout;
 
@@ -56,15 +57,22 @@ public:
 
     // The trailing control's buttons by their text; none when not shown.
     QWidget* button(const QString& text) const;
+    // The trailing control as it stands.
+    QWidget* control() const { return actionButton_; }
+    ClampedText* titleText() const { return titleText_; }
+    ClampedText* descriptionText() const { return descriptionText_; }
     bool showsCheckMark() const;
 
     void refreshPermissionStatus();
+    // The 1.5 s poll runs only while the card is on screen.
+    bool isPolling() const { return permissionPoll_.isActive(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // The new control fades in over `fadeSeconds` (none: at once).
@@ -87,5 +95,7 @@ private:
     QGraphicsOpacityEffect* opacity_ = nullptr;
     QHBoxLayout* row_;
     QWidget* actionButton_ = nullptr;
+    ClampedText* titleText_ = nullptr;
+    ClampedText* descriptionText_ = nullptr;
     ScheduledTask permissionPoll_;
 };

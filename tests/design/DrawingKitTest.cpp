@@ -2,7 +2,13 @@
 #include "design/SystemSymbol.h"
 #include "support/ImageProbe.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +31,10 @@ TEST(SystemSymbols, EveryNameTheInterfaceUsesHasAGlyphOfItsSize)
         double minAspect, maxAspect; // width / height
     };
     for (const Case& c : {Case{"play.fill", 0.7, 1.0}, Case{"pause.fill", 0.7, 1.0}, Case{"forward.fill", 1.5, 2.0},
-                          Case{"backward.fill", 1.5, 2.0}, Case{"music.note", 0.4, 0.8}}) {
+                          Case{"backward.fill", 1.5, 2.0}, Case{"music.note", 0.4, 0.8},
+                          Case{"speaker.wave.2", 0.9, 1.4}, Case{"slider.horizontal.3", 1.0, 1.6},
+                          Case{"command", 0.9, 1.1}, Case{"arrow.up.right", 0.9, 1.1}, Case{"envelope", 1.2, 1.7},
+                          Case{"music.note.list", 0.9, 1.4}, Case{"chart.bar.fill", 0.8, 1.2}}) {
         const QString name = QString::fromLatin1(c.name);
         ASSERT_TRUE(SystemSymbol::exists(name)) << c.name;
         const QRectF box = SystemSymbol::path(name, 10, QFont::DemiBold).boundingRect();
@@ -132,4 +141,91 @@ TEST(Painting, FadeMaskRampsAtBothEndsAndClearsOutsideTheBox)
     EXPECT_EQ(ImageProbe::at(layer, QPointF(15, 5)).alpha(), 255);
     EXPECT_NEAR(ImageProbe::at(layer, QPointF(26, 5)).alpha(), 128, 25);
     EXPECT_EQ(ImageProbe::at(layer, QPointF(35, 5)).alpha(), 0);
+}
+
+namespace {
+
+// Where the sources hand a symbol name on: the kit's own calls, the fields
+// that carry a row's or a chip's symbol, and the builders that take one.
+const QRegularExpression kSymbolCall(QStringLiteral(
+    R"re((?:SystemSymbol::(?:draw|path|exists)|\baction|\btoggle|\bsubmenu|\blinkButton|\bLinkChip|\baddCard|\bPermissionCard)\s*\()re"));
+const QRegularExpression kSymbolField(QStringLiteral(R"re(\b(?:image|icon|icon_|mark|systemImage|symbol)\s*=[^=])re"));
+const QRegularExpression kWordLiteral(QStringLiteral(R"re("([a-z][a-z0-9]*(?:\.[a-z0-9]+)*)")re"));
+// Dotted lowercase names are symbols wherever they stand, unless they are
+// identifiers, settings keys, files or hosts.
+const QRegularExpression kDottedLiteral(QStringLiteral(R"re("([a-z][a-z0-9]*(?:\.[a-z0-9]+)+)")re"));
+const QRegularExpression kNotASymbol(QStringLiteral(
+    R"re(^(?:com|org|net|io|orvella)\.|\.(?:json|log|desktop|conf|txt|png|svg|com|net|org|io|app)$)re"));
+
+// The text from `open` (an opening parenthesis or an '=') to the end of the
+// call or statement, skipping what string literals hold.
+QString argumentsFrom(const QString& text, qsizetype open)
+{
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('\\'))
+                ++i;
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            continue;
+        }
+        if (c == QLatin1Char('"'))
+            quoted = true;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth <= 0 && text[open] == QLatin1Char('('))
+            return text.mid(open, i - open + 1);
+        else if (c == QLatin1Char(';') && depth <= 0)
+            return text.mid(open, i - open);
+    }
+    return text.mid(open);
+}
+
+QString withoutComments(QString text)
+{
+    static const QRegularExpression lineComment(QStringLiteral(R"re((^|\s)//[^\n]*)re"));
+    static const QRegularExpression blockComment(QStringLiteral(R"re(/\*.*?\*/)re"),
+                                                 QRegularExpression::DotMatchesEverythingOption);
+    return text.remove(blockComment).remove(lineComment);
+}
+
+} // namespace
+
+TEST(SystemSymbols, EveryNameTheSourcesUseHasAGlyph)
+{
+    const QString sources = QDir::cleanPath(QStringLiteral(ORVELLA_TEST_DATA "/../../src"));
+    ASSERT_TRUE(QDir(sources).exists()) << sources.toStdString();
+    QMap<QString, QString> used; // name -> first file using it
+    QDirIterator files(sources, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (QFileInfo(path).baseName() == QLatin1String("SystemSymbol"))
+            continue; // the kit itself
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = withoutComments(QString::fromUtf8(file.readAll()));
+        const QString where = QDir(sources).relativeFilePath(path);
+        auto note = [&](const QString& name) {
+            if (!kNotASymbol.match(name).hasMatch() && !used.contains(name))
+                used.insert(name, where);
+        };
+        for (const auto& match : kDottedLiteral.globalMatch(text))
+            note(match.captured(1));
+        for (const QRegularExpression* context : {&kSymbolCall, &kSymbolField}) {
+            for (const auto& site : context->globalMatch(text)) {
+                const QString arguments = argumentsFrom(text, site.capturedEnd() - 1);
+                for (const auto& literal : kWordLiteral.globalMatch(arguments))
+                    note(literal.captured(1));
+            }
+        }
+    }
+    // The scan finds the names it should (a broken scan passes vacuously).
+    for (const char* known : {"play.fill", "heart", "speaker.wave.2", "checkmark", "envelope", "command"})
+        EXPECT_TRUE(used.contains(QString::fromLatin1(known))) << known;
+    for (auto it = used.cbegin(); it != used.cend(); ++it)
+        EXPECT_TRUE(SystemSymbol::exists(it.key())) << it.key().toStdString() << " in " << it.value().toStdString();
 }

@@ -1,9 +1,11 @@
+#include "platform/BuildInfo.h"
 #include "platform/Workspace.h"
 #include "support/TestContext.h"
 #include "windows/AboutView.h"
 #include "windows/AboutWindowController.h"
 #include "windows/LinkChip.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QWidget>
 
@@ -39,15 +41,16 @@ TEST_F(AboutWindow, IsBuiltOnceAndKeptAcrossClosing)
 
 TEST_F(AboutWindow, VersionCapsuleFallsBackForMissingOrNonTextValues)
 {
+    using Keys = ApplicationVersion;
     const struct {
         QVariantMap info;
         const char* expected;
     } cases[] = {
         {{}, "Version 1.0 (1)"},
-        {{{AboutView::kVersionKey, 2.5}, {AboutView::kBuildKey, 7}}, "Version 1.0 (1)"},
-        {{{AboutView::kVersionKey, QStringLiteral("2.4.1")}, {AboutView::kBuildKey, QStringLiteral("318")}},
+        {{{Keys::kVersionKey, 2.5}, {Keys::kBuildKey, 7}}, "Version 1.0 (1)"},
+        {{{Keys::kVersionKey, QStringLiteral("2.4.1")}, {Keys::kBuildKey, QStringLiteral("318")}},
          "Version 2.4.1 (318)"},
-        {{{AboutView::kVersionKey, QStringLiteral("%2")}}, "Version %2 (1)"},
+        {{{Keys::kVersionKey, QStringLiteral("%2")}}, "Version %2 (1)"},
     };
     for (const auto& c : cases) {
         AboutView view(c.info);
@@ -55,18 +58,65 @@ TEST_F(AboutWindow, VersionCapsuleFallsBackForMissingOrNonTextValues)
     }
 }
 
+// main puts the build's version and build number on the application; every
+// window reads them from there.
+TEST_F(AboutWindow, ReadsTheVersionAndBuildTheApplicationCarries)
+{
+    const QString oldVersion = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(BuildInfo::version());
+    qApp->setProperty(ApplicationVersion::kBuildNumberProperty, BuildInfo::buildNumber());
+    EXPECT_EQ(AboutView().versionText(),
+              QStringLiteral("Version %1 (%2)").arg(BuildInfo::version(), BuildInfo::buildNumber()));
+
+    qApp->setProperty(ApplicationVersion::kBuildNumberProperty, 318); // not a text
+    EXPECT_EQ(ApplicationVersion::current().build, QStringLiteral("1"));
+    qApp->setProperty(ApplicationVersion::kBuildNumberProperty, QVariant());
+    QCoreApplication::setApplicationVersion(QString());
+    EXPECT_EQ(ApplicationVersion::current().displayText(), QStringLiteral("Version 1.0 (1)"));
+    QCoreApplication::setApplicationVersion(oldVersion);
+}
+
 TEST_F(AboutWindow, LinkChipsOpenTheSiteAndANewSupportMail)
 {
-    AboutView view;
-    ASSERT_TRUE(view.websiteURL().isValid());
-    EXPECT_EQ(view.websiteURL().scheme(), QStringLiteral("https"));
-    EXPECT_EQ(view.supportURL().scheme(), QStringLiteral("mailto"));
-
+    AboutView view({}, {QStringLiteral("https://example.org/orvella"), QStringLiteral("mailto:help@example.org")});
+    ASSERT_NE(view.websiteChip(), nullptr);
+    ASSERT_NE(view.supportChip(), nullptr);
     view.websiteChip()->click();
     view.supportChip()->click();
-    ASSERT_EQ(test.workspace().opened.size(), 2);
-    EXPECT_EQ(test.workspace().opened[0], view.websiteURL());
-    EXPECT_EQ(test.workspace().opened[1], view.supportURL());
+    EXPECT_EQ(test.workspace().opened,
+              (QList<QUrl>{QUrl(QStringLiteral("https://example.org/orvella")),
+                           QUrl(QStringLiteral("mailto:help@example.org"))}));
+}
+
+// An address the build does not set, or one of the wrong kind, shows no chip
+// rather than a link that goes nowhere.
+TEST_F(AboutWindow, ChipsShowOnlyForAddressesTheBuildSets)
+{
+    const struct {
+        const char* website;
+        const char* support;
+        bool websiteChip;
+        bool supportChip;
+    } cases[] = {
+        {"", "", false, false},
+        {"https://example.org", "", true, false},
+        {"", "mailto:help@example.org", false, true},
+        {"ftp://example.org", "https://example.org/help", false, false},
+        {"https://", "mailto:", false, false},
+        {"example.org", "help@example.org", false, false},
+    };
+    for (const auto& c : cases) {
+        AboutView view({}, {QString::fromUtf8(c.website), QString::fromUtf8(c.support)});
+        EXPECT_EQ(view.websiteChip() != nullptr, c.websiteChip) << c.website;
+        EXPECT_EQ(view.supportChip() != nullptr, c.supportChip) << c.support;
+    }
+    // This build sets none of them.
+    EXPECT_TRUE(BuildInfo::webAddress().isEmpty());
+    EXPECT_TRUE(BuildInfo::supportAddress().isEmpty());
+    AboutView built;
+    EXPECT_EQ(built.websiteChip(), nullptr);
+    EXPECT_EQ(built.supportChip(), nullptr);
+    EXPECT_TRUE(built.findChildren<LinkChip*>().isEmpty());
 }
 
 TEST_F(AboutWindow, ChipHoverEasesInAndOut)

@@ -6,9 +6,17 @@
 #include "support/TestContext.h"
 #include "windows/OnboardingView.h"
 #include "windows/OnboardingWindowController.h"
+#include "windows/ClampedText.h"
 #include "windows/PermissionCard.h"
+#include "windows/ScreenFit.h"
+
+#include "design/WindowBackdrop.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSignalSpy>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -44,7 +52,11 @@ TEST_F(Onboarding, WindowIsFixedSizeAndGetStartedFinishesIt)
     ASSERT_NE(first, nullptr);
     QWidget* window = first->window();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome to Orvella"));
-    EXPECT_EQ(window->size(), QSize(440, 760));
+    EXPECT_GE(first->view()->width(), 440);
+    EXPECT_GE(first->view()->height(), 760) << "taller only when the texts need it";
+    EXPECT_EQ(window->size(), ScreenFit::windowSize(first->view()->size(),
+                                                    QGuiApplication::primaryScreen()->availableGeometry().size(),
+                                                    QMargins(0, ScreenFit::kAssumedTitleBar, 0, 0)));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
 
     // Closing without finishing records nothing.
@@ -141,10 +153,9 @@ TEST_F(Onboarding, PermissionCardsFollowTheSystemOnEachPoll)
     EXPECT_TRUE(music->permissionGranted());
     EXPECT_TRUE(music->showsCheckMark());
     EXPECT_TRUE(accessibility->permissionGranted());
-
-    // "Change" opens the automation settings on every permission card.
-    press(accessibility, QStringLiteral("Change"));
-    EXPECT_TRUE(test.workspace().opened.last().toString().endsWith(QStringLiteral("Privacy_Automation")));
+    // No settings page here for "Change" to open, so none is offered.
+    for (PermissionCard* granted : {music, accessibility})
+        EXPECT_EQ(granted->button(QStringLiteral("Change")), nullptr) << granted->title().toStdString();
 
     test.permissions().statuses[kMusic] = Permissions::kRefused;
     test.advance(1.5);
@@ -187,6 +198,124 @@ TEST_F(Onboarding, CardFillIsTheSurfaceAndBrightensOnHover)
     card.setHovering(true);
     test.advance(PermissionCard::kHoverSeconds + 0.05);
     EXPECT_TRUE(ImageProbe::near(fillAt(), over(OrvellaColor::surfaceHover()), 3));
+}
+
+TEST_F(Onboarding, PollsRunOnlyWhileTheWindowShowsAndStoreOnlyChanges)
+{
+    test.permissions().statuses[kMusic] = Permissions::kGranted;
+    OnboardingWindowController::show();
+    OnboardingWindowController* controller = OnboardingWindowController::current();
+    PermissionCard* music = card(*controller->view(), QStringLiteral("Apple Music Access"));
+    ASSERT_TRUE(music->isPolling());
+    EXPECT_FALSE(card(*controller->view(), QStringLiteral("Audio Device Access"))->isPolling())
+        << "nothing to poll";
+
+    // An unchanged answer leaves the settings file alone, poll after poll.
+    QSignalSpy writes(&test.context().defaults(), &UserDefaults::changed);
+    test.advance(15);
+    EXPECT_EQ(writes.count(), 0);
+    test.permissions().statuses[kMusic] = Permissions::kRefused;
+    test.advance(1.5);
+    EXPECT_EQ(writes.count(), 1) << "a change is stored once";
+    EXPECT_FALSE(music->permissionGranted());
+
+    // Closed with its close button: the cards stop asking.
+    controller->window()->close();
+    for (PermissionCard* c : controller->view()->cards())
+        EXPECT_FALSE(c->isPolling()) << c->title().toStdString();
+    test.permissions().statuses[kMusic] = Permissions::kGranted;
+    test.advance(3600);
+    EXPECT_FALSE(music->permissionGranted());
+    EXPECT_EQ(writes.count(), 1);
+
+    // Opened again: it looks at once and polls again.
+    OnboardingWindowController::show();
+    EXPECT_TRUE(music->permissionGranted());
+    EXPECT_TRUE(music->isPolling());
+}
+
+// At the test font the texts need more room than the design's measures give:
+// nothing may overlap or leave its card, and a cut description says so.
+TEST_F(Onboarding, CardTextsAndControlsKeepApartInsideTheirCards)
+{
+    test.permissions().accessibilityTrusted = false;
+    OnboardingView view([] {});
+    view.show();
+    test.advance(1);
+    auto check = [&](const char* state) {
+        for (PermissionCard* c : view.cards()) {
+            const std::string name = c->title().toStdString() + " (" + state + ")";
+            const QRect inner = c->rect();
+            auto textRect = [&](ClampedText* text) {
+                return text->textBounds().translated(text->pos()).toAlignedRect();
+            };
+            const QRect title = textRect(c->titleText());
+            const QRect description = textRect(c->descriptionText());
+            const QRect control = c->control()->geometry();
+            for (const QRect& part : {title, description, control})
+                EXPECT_TRUE(inner.contains(part)) << name;
+            EXPECT_FALSE(title.intersects(description)) << name;
+            EXPECT_FALSE(title.intersects(control)) << name;
+            EXPECT_FALSE(description.intersects(control)) << name;
+
+            const QStringList lines = c->descriptionText()->lines();
+            EXPECT_LE(lines.size(), 2) << name;
+            const QString shown = lines.join(QLatin1Char(' '));
+            if (shown != c->description()) {
+                ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << name << ": " << shown.toStdString();
+                EXPECT_TRUE(c->description().simplified().startsWith(shown.chopped(1).simplified())) << name;
+            }
+
+            // No ink in the gap between the text column and the control.
+            const QImage image = ImageProbe::render(*c);
+            const QColor fill = ImageProbe::at(image, QPointF(inner.width() / 2.0, 3));
+            const int gapLeft = std::max(c->titleText()->geometry().right(), c->descriptionText()->geometry().right()) + 1;
+            for (int x = gapLeft; x < control.left(); ++x)
+                for (int y = 0; y < inner.height(); ++y)
+                    ASSERT_TRUE(ImageProbe::near(ImageProbe::at(image, QPointF(x + 0.5, y + 0.5)), fill, 6))
+                        << name << " at " << x << "," << y;
+        }
+    };
+    check("first look");
+    press(card(view, QStringLiteral("Anonymous Usage Data")), QStringLiteral("Allow"));
+    test.permissions().accessibilityTrusted = true;
+    test.advance(2);
+    check("answered and granted");
+
+    // The last card keeps a gap above "Get Started".
+    const QWidget* last = view.cards().back();
+    EXPECT_GE(view.getStartedButton()->geometry().top() - (last->geometry().bottom() + 1),
+              OnboardingView::kMinimumGapAboveButton);
+}
+
+TEST_F(Onboarding, OnAScreenTooLowTheContentScrollsToGetStarted)
+{
+    const struct {
+        QSize available;
+        QSize expected;
+    } cases[] = {
+        {{1920, 1080}, {440, 800}},
+        {{1366, 768}, {440 + ScreenFit::kScrollBarExtent, 728}},
+        {{1366, 740}, {440 + ScreenFit::kScrollBarExtent, 700}},
+        {{400, 600}, {400, 560}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScreenFit::windowSize({440, 800}, c.available, {0, 40, 0, 0}), c.expected)
+            << c.available.width() << "x" << c.available.height();
+
+    OnboardingWindowController::show();
+    OnboardingWindowController* controller = OnboardingWindowController::current();
+    QWidget* window = controller->window();
+    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size() -
+                       QSize(0, ScreenFit::kAssumedTitleBar);
+    EXPECT_LE(window->height(), room.height());
+    auto* area = qobject_cast<QScrollArea*>(windowContentView(*window));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->widget(), controller->view());
+    ScreenFit::scrollToEnd(*window);
+    QWidget* button = controller->view()->getStartedButton();
+    const QRect onViewport(button->mapTo(area->viewport(), QPoint(0, 0)), button->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(onViewport));
 }
 
 } // namespace

@@ -1,0 +1,166 @@
+// Renders the onboarding or the About window into a PNG, for reviewing their
+// looks without a desktop:
+//
+//   render_windows --window onboarding --out onboarding.png --scale 2 --seconds 1
+//       --granted --answered --hover 3
+//
+// The window is built by its own controller on the screen of the platform in
+// use; an offscreen screen of another size is chosen with
+// QT_QPA_PLATFORM="offscreen:configfile=<json>".
+#include "platform/AppContext.h"
+#include "platform/Clipboard.h"
+#include "platform/DistributedNotificationCenter.h"
+#include "platform/Permissions.h"
+#include "platform/ScriptRunner.h"
+#include "platform/Updater.h"
+#include "platform/Workspace.h"
+#include "windows/AboutWindowController.h"
+#include "windows/OnboardingView.h"
+#include "windows/OnboardingWindowController.h"
+#include "windows/PermissionCard.h"
+#include "windows/ScreenFit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "render_windows: %s\n", qPrintable(message));
+    return 2;
+}
+
+// Time stands still unless the tool moves it, so a render is repeatable.
+AppContext::Runtime stillRuntime(const QString& folder)
+{
+    auto clock = std::make_shared<ManualClock>();
+    AppContext::Runtime runtime;
+    runtime.scheduler = std::make_unique<ManualScheduler>(clock);
+    runtime.clock = clock;
+    runtime.defaultsPath = folder + QStringLiteral("/settings.json");
+    runtime.logPath = folder + QStringLiteral("/debug.log");
+    return runtime;
+}
+
+// Every permission as granted or refused; no players, no bar, no sound.
+class FixedPermissions final : public Permissions {
+public:
+    explicit FixedPermissions(bool granted) : granted_(granted) {}
+    std::optional<int> automationStatus(const QString&) override { return granted_ ? kGranted : kRefused; }
+    std::optional<int> requestAutomation(const QString&) override { return std::nullopt; }
+    bool isAccessibilityTrusted() override { return granted_; }
+    bool isCaptureAuthorized() override { return true; }
+
+private:
+    bool granted_;
+};
+
+std::unique_ptr<Platform> quietPlatform(bool granted)
+{
+    auto platform = std::make_unique<Platform>();
+    platform->workspace = std::make_unique<StandinWorkspace>();
+    platform->permissions = std::make_unique<FixedPermissions>(granted);
+    platform->scriptRunner = std::make_unique<StandinScriptRunner>();
+    platform->distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();
+    platform->clipboard = std::make_unique<DesktopClipboard>();
+    platform->updater = std::make_unique<StandinUpdater>();
+    return platform;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    app.setProperty("buildNumber", QStringLiteral("75"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Renders an Orvella window to a PNG."));
+    parser.addHelpOption();
+    const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("onboarding or about."),
+                                    QStringLiteral("name"), QStringLiteral("onboarding"));
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("PNG file to write."), QStringLiteral("file"));
+    const QCommandLineOption scale(QStringLiteral("scale"), QStringLiteral("Device pixel ratio (default 2)."),
+                                   QStringLiteral("ratio"), QStringLiteral("2"));
+    const QCommandLineOption seconds(QStringLiteral("seconds"),
+                                     QStringLiteral("Time to let pass before the render (default 1)."),
+                                     QStringLiteral("s"), QStringLiteral("1"));
+    const QCommandLineOption font(QStringLiteral("font"), QStringLiteral("Application font family (default: the system's)."),
+                                  QStringLiteral("family"));
+    const QCommandLineOption granted(QStringLiteral("granted"), QStringLiteral("Every permission is granted."));
+    const QCommandLineOption answered(QStringLiteral("answered"), QStringLiteral("Answer the two choice cards."));
+    const QCommandLineOption hover(QStringLiteral("hover"), QStringLiteral("Hover the card at this index."),
+                                   QStringLiteral("index"));
+    const QCommandLineOption scroll(QStringLiteral("scroll"), QStringLiteral("Scroll the content to its end."));
+    parser.addOptions({window, out, scale, seconds, font, granted, answered, hover, scroll});
+    parser.process(app);
+    if (!parser.isSet(out))
+        return fail(QStringLiteral("--out is required"));
+    if (parser.isSet(font))
+        QApplication::setFont(QFont(parser.value(font), 10));
+    const double ratio = parser.value(scale).toDouble();
+    if (!(ratio > 0 && ratio <= 8))
+        return fail(QStringLiteral("--scale must lie in (0, 8]"));
+
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return fail(QStringLiteral("no temporary folder"));
+    int status = 0;
+    {
+        AppContext context(stillRuntime(folder.path()));
+        context.setPlatform(quietPlatform(parser.isSet(granted)));
+        auto& scheduler = static_cast<ManualScheduler&>(context.scheduler());
+        auto advance = [&](double s) {
+            QApplication::processEvents();
+            scheduler.advance(s);
+            QApplication::processEvents();
+        };
+
+        QWidget* shown = nullptr;
+        if (parser.value(window) == QLatin1String("about")) {
+            AboutWindowController::shared().show();
+            shown = AboutWindowController::shared().window();
+        } else if (parser.value(window) == QLatin1String("onboarding")) {
+            OnboardingWindowController::show();
+            OnboardingWindowController* controller = OnboardingWindowController::current();
+            shown = controller->window();
+            advance(0);
+            OnboardingView* view = controller->view();
+            if (parser.isSet(answered)) {
+                for (PermissionCard* card : view->cards())
+                    if (auto* button = qobject_cast<QAbstractButton*>(card->button(QStringLiteral("No thanks"))))
+                        button->click();
+            }
+            if (parser.isSet(hover)) {
+                const auto index = parser.value(hover).toULongLong();
+                if (index < view->cards().size())
+                    view->cards()[index]->setHovering(true);
+            }
+        } else {
+            return fail(QStringLiteral("--window is onboarding or about"));
+        }
+        advance(parser.value(seconds).toDouble());
+        if (parser.isSet(scroll))
+            ScreenFit::scrollToEnd(*shown);
+        advance(0);
+
+        QImage image(shown->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::black);
+        shown->render(&image);
+        if (!image.save(parser.value(out)))
+            status = fail(QStringLiteral("cannot write ") + parser.value(out));
+        std::printf("%s: %dx%d window\n", qPrintable(parser.value(out)), shown->width(), shown->height());
+    }
+    return status;
+}
