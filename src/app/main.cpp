@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "platform/AppContext.h"
 #include "platform/MainQueue.h"
+#include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
 
@@ -21,6 +22,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Orvella"));
     QApplication::setDesktopFileName(QStringLiteral("orvella"));
     QApplication::setApplicationVersion(QStringLiteral(ORVELLA_VERSION));
+    const std::unique_ptr<SingleInstance> instance = SingleInstance::claim();
+    if (!instance)
+        return 0;
 
     int status = 0;
     {
