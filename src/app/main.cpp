@@ -2,6 +2,7 @@
 #include "platform/AppContext.h"
 #include "platform/BuildInfo.h"
 #include "platform/MainQueue.h"
+#include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UserDefaults.h"
 
@@ -23,6 +24,9 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("orvella"));
     QApplication::setApplicationVersion(BuildInfo::version());
     application.setProperty("buildNumber", BuildInfo::buildNumber());
+    const std::unique_ptr<SingleInstance> instance = SingleInstance::claim();
+    if (!instance)
+        return 0;
 
     int status = 0;
     {

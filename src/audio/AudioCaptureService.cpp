@@ -88,6 +88,7 @@ void AudioCaptureService::beginCapture()
         // Whatever the failed set-up opened goes again.
         if (source_)
             source_->stop();
+        awaitServer();
         return;
     }
     lastTarget_ = target;
@@ -166,6 +167,11 @@ void AudioCaptureService::stop()
 {
     firstStep_.cancel();
     sampler_.cancel();
+    serverRetry_.cancel();
+    if (watchingServer_) {
+        source_->unwatchServer();
+        watchingServer_ = false;
+    }
     ++generation_;
     {
         // Waits for a step that is running right now; later ones drop out.
@@ -189,6 +195,34 @@ void AudioCaptureService::streamFailed(quint64 generation, const QString& reason
                                           .arg(reason);
     // Back to idle, so the next start builds everything anew.
     stop();
+    awaitServer();
+}
+
+// Capture is wanted but could not run, perhaps because the sound server went
+// away: it is rebuilt as soon as the server can be reached again rather than
+// at the next periodic start. A stop ends the wait.
+void AudioCaptureService::awaitServer()
+{
+    if (!source_)
+        return;
+    const quint64 generation = generation_.load();
+    auto lookForServer = [this, generation] {
+        source_->watchServer([this, generation] {
+            dispatchMain(this, [this, generation] { serverReturned(generation); });
+        });
+    };
+    watchingServer_ = true;
+    lookForServer();
+    Scheduler& scheduler = AppContext::current().scheduler();
+    serverRetry_ = ScheduledTask(&scheduler, scheduler.every(kServerRetryInterval, this, lookForServer));
+}
+
+void AudioCaptureService::serverReturned(quint64 generation)
+{
+    if (generation != generation_.load() || !watchingServer_)
+        return;
+    qCInfo(audioLog) << "The sound server is back - rebuilding capture";
+    start();
 }
 
 void AudioCaptureService::handleSamples(const float* samples, std::size_t count, int channels)

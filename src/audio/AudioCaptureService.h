@@ -34,6 +34,8 @@ public:
     static constexpr float kDefaultSampleRate = 48000;
     static constexpr double kFirstStepDelay = 0.05;
     static constexpr double kStepInterval = 1.0 / 30.0;
+    // While the sound server is gone, how often it is looked for again.
+    static constexpr double kServerRetryInterval = 1.0;
     static inline const QString kSamplerLabel = QStringLiteral("com.quillfen.orvella.audio.sampler");
 
     // Without a source nothing can be captured: every set-up fails.
@@ -77,6 +79,8 @@ private:
     void queueStep();
     void runStep(quint64 generation);
     void streamFailed(quint64 generation, const QString& reason);
+    void awaitServer();
+    void serverReturned(quint64 generation);
     void setBands(const Bands& bands);
     void setIsLive(bool isLive);
 
@@ -100,6 +104,9 @@ private:
 
     ScheduledTask firstStep_;
     ScheduledTask sampler_;
+    // Set while capture is wanted but failed: the server is looked for again.
+    ScheduledTask serverRetry_;
+    bool watchingServer_ = false;
     // Last, so its thread ends before anything it uses.
     SerialQueue samplerQueue_{kSamplerLabel};
 };

@@ -73,7 +73,7 @@ void AudioDeviceManager::setOutputDevice(std::uint32_t id)
         return;
     for (const AudioOutputDevices::Sink& sink : *sinks) {
         if (deviceId(sink.index) == id) {
-            // The answer is not looked at: a refused switch keeps the old output.
+            // Not waited for: a refused switch keeps the old output.
             server->setDefaultSink(sink.name);
             return;
         }

@@ -22,8 +22,9 @@ struct AudioOutputDevice {
     friend bool operator==(const AudioOutputDevice&, const AudioOutputDevice&) = default;
 };
 
-// The system's audio outputs for the menus; asks afresh on every call and
-// keeps nothing. GUI thread only.
+// The system's audio outputs for the menus, as the sound server last
+// reported them. Nothing here waits for the server, so building a menu never
+// stalls on one that hangs. GUI thread only.
 class AudioDeviceManager {
 public:
     AudioDeviceManager();
@@ -34,6 +35,7 @@ public:
     QList<AudioOutputDevice> outputDevices() const;
     // 0 when the default output cannot be read.
     std::uint32_t currentOutputDevice() const;
-    // A failed switch leaves the previous output in place, without a message.
+    // Returns at once; a failed switch leaves the previous output in place,
+    // without a message.
     void setOutputDevice(std::uint32_t id);
 };

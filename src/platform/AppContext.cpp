@@ -26,7 +26,7 @@ AppContext::AppContext(Runtime runtime)
     : clock_(std::move(runtime.clock))
     , scheduler_(std::move(runtime.scheduler))
     , log_(std::make_unique<DebugLog>(runtime.logPath, clock_))
-    , defaults_(std::make_unique<UserDefaults>(runtime.defaultsPath))
+    , defaults_(std::make_unique<UserDefaults>(runtime.defaultsPath, scheduler_.get()))
     , notifications_(std::make_unique<NotificationCenter>())
     , platform_(std::make_unique<Platform>())
 {
@@ -34,10 +34,12 @@ AppContext::AppContext(Runtime runtime)
     g_current = this;
     if (!defaults_->loadProblem().isEmpty()) {
         log_->append(QStringLiteral("Settings"),
-                     QStringLiteral("could not read %1 (%2); kept it as %3 and started from defaults")
+                     QStringLiteral("could not read %1 (%2); kept it as %3 and %4")
                          .arg(defaults_->filePath(), defaults_->loadProblem(),
                               defaults_->keptAsidePath().isEmpty() ? QStringLiteral("it was, read-only")
-                                                                   : defaults_->keptAsidePath()));
+                                                                   : defaults_->keptAsidePath(),
+                              defaults_->loadKeptValues() ? QStringLiteral("kept the other values")
+                                                          : QStringLiteral("started from defaults")));
     }
 }
 

@@ -8,9 +8,10 @@
 #include <memory>
 #include <optional>
 
-// The sound server's outputs (sinks) and its default output. Every query asks
-// the server afresh; each blocks the caller for at most a short time-out.
-// Called from the GUI thread.
+// The sound server's outputs (sinks) and its default output, as last heard
+// from the server. Reading never waits for the server: the view is kept
+// current from the server's change events, so a server that hangs leaves the
+// last known view in place. GUI thread only.
 class AudioOutputDevices : public QObject {
     Q_OBJECT
 public:
@@ -18,23 +19,29 @@ public:
         std::uint32_t index = 0; // the server's number for the sink; 0 is a valid one
         QString name;            // stable across restarts
         QString description;     // what people read; empty when the server gives none
+
+        friend bool operator==(const Sink&, const Sink&) = default;
     };
 
     ~AudioOutputDevices() override = default;
 
-    // In the server's order; nothing when the list cannot be read.
+    // In the server's order; nothing while the list has not been read (no
+    // server, or not yet answered).
     virtual std::optional<QList<Sink>> sinks() = 0;
-    // The default sink's name; nothing when it cannot be read.
+    // The default sink's name; nothing when it is not known.
     virtual std::optional<QString> defaultSinkName() = 0;
-    // False when the server refused or did not answer.
-    virtual bool setDefaultSink(const QString& name) = 0;
+    // Asks the server to make the sink the default output and returns at
+    // once; the answer is not waited for. A switch that took shows up as a
+    // change.
+    virtual void setDefaultSink(const QString& name) = 0;
 
     // libpulse (also serves PipeWire through pipewire-pulse). An empty
-    // server address means the default one; never starts a server.
+    // server address means the default one; never starts a server, and
+    // connects again by itself when the server comes back.
     static std::unique_ptr<AudioOutputDevices> createPulse(const QString& serverAddress = {});
 
 Q_SIGNALS:
-    // A sink came, went or changed, or the default output changed; emitted
-    // on the GUI thread once a query has reached the server.
+    // The view changed: a sink came, went or changed, the default output
+    // changed, or the server went or came.
     void devicesChanged();
 };

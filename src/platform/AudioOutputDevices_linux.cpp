@@ -1,221 +1,179 @@
 #include "platform/AudioOutputDevices.h"
 
 #include "platform/MainQueue.h"
-#include "platform/PulseWait.h"
+#include "platform/PulseConnection.h"
 
 #include <QByteArray>
 
 #include <pulse/pulseaudio.h>
 
-#include <functional>
+#include <optional>
 
 namespace {
 
-constexpr pa_usec_t kServerTimeout = 2 * PA_USEC_PER_SEC;
-constexpr pa_usec_t kRequestTimeout = 2 * PA_USEC_PER_SEC;
+// While the server is gone, how often it is looked for.
+constexpr pa_usec_t kReconnectInterval = PA_USEC_PER_SEC / 2;
 
-// A libpulse threaded main loop on its own thread; every call into libpulse
-// holds its lock, and the callbacks run on its thread with the lock held.
+// Nothing here waits for the server. The loop's thread reads the sinks and
+// the default output whenever the server connects or reports a change, and
+// hands the result to the GUI thread, which only ever reads its copy.
 class PulseAudioOutputDevices final : public AudioOutputDevices {
 public:
     explicit PulseAudioOutputDevices(QString serverAddress)
-        : server_(std::move(serverAddress))
+        : pulse_(std::move(serverAddress), "orvella-outputs")
     {
+        PulseConnection::Lock lock(pulse_);
+        pulse_.setStateHandler([this](pa_context_state_t state) { contextStateChanged(state); });
+        pulse_.setEventHandler([this](pa_subscription_event_type_t, std::uint32_t) { refresh(); });
+        pulse_.keepConnected(kReconnectInterval);
     }
 
     ~PulseAudioOutputDevices() override
     {
-        if (!loop_)
+        PulseConnection::Lock lock(pulse_);
+        pulse_.setStateHandler({});
+        pulse_.setEventHandler({});
+        pulse_.disconnect();
+    }
+
+    std::optional<QList<Sink>> sinks() override { return sinks_; }
+    std::optional<QString> defaultSinkName() override { return defaultSink_; }
+
+    void setDefaultSink(const QString& name) override
+    {
+        if (name.isEmpty())
             return;
-        {
-            Lock lock(loop_);
-            dropContext();
-        }
-        pa_threaded_mainloop_stop(loop_);
-        pa_threaded_mainloop_free(loop_);
-    }
-
-    std::optional<QList<Sink>> sinks() override
-    {
-        if (!ensureLoop())
-            return std::nullopt;
-        Lock lock(loop_);
-        if (!ensureContext())
-            return std::nullopt;
-        struct Answer {
-            PulseAudioOutputDevices* self;
-            bool done = false;
-            bool failed = false;
-            QList<Sink> sinks;
-        } answer{this, false, false, {}};
-        pa_operation* op = pa_context_get_sink_info_list(
-            context_,
-            [](pa_context*, const pa_sink_info* info, int eol, void* data) {
-                auto* a = static_cast<Answer*>(data);
-                if (info && eol == 0)
-                    a->sinks.append(Sink{info->index, QString::fromUtf8(info->name ? info->name : ""),
-                                         QString::fromUtf8(info->description ? info->description : "")});
-                if (eol != 0) {
-                    // A negative end marks a failed listing.
-                    a->done = eol > 0;
-                    a->failed = eol < 0;
-                    pa_threaded_mainloop_signal(a->self->loop_, 0);
-                }
-            },
-            &answer);
-        if (!finish(op, [&] { return answer.done || answer.failed; }) || !answer.done)
-            return std::nullopt;
-        return answer.sinks;
-    }
-
-    std::optional<QString> defaultSinkName() override
-    {
-        if (!ensureLoop())
-            return std::nullopt;
-        Lock lock(loop_);
-        if (!ensureContext())
-            return std::nullopt;
-        struct Answer {
-            PulseAudioOutputDevices* self;
-            bool done = false;
-            std::optional<QString> sink;
-        } answer{this, false, std::nullopt};
-        pa_operation* op = pa_context_get_server_info(
-            context_,
-            [](pa_context*, const pa_server_info* info, void* data) {
-                auto* a = static_cast<Answer*>(data);
-                if (info && info->default_sink_name && *info->default_sink_name)
-                    a->sink = QString::fromUtf8(info->default_sink_name);
-                a->done = true;
-                pa_threaded_mainloop_signal(a->self->loop_, 0);
-            },
-            &answer);
-        if (!finish(op, [&] { return answer.done; }))
-            return std::nullopt;
-        return answer.sink;
-    }
-
-    bool setDefaultSink(const QString& name) override
-    {
-        if (name.isEmpty() || !ensureLoop())
-            return false;
-        Lock lock(loop_);
-        if (!ensureContext())
-            return false;
-        struct Answer {
-            PulseAudioOutputDevices* self;
-            bool done = false;
-            bool success = false;
-        } answer{this, false, false};
+        PulseConnection::Lock lock(pulse_);
+        if (!pulse_.isReady())
+            return;
         const QByteArray wanted = name.toUtf8();
-        pa_operation* op = pa_context_set_default_sink(
-            context_, wanted.constData(),
-            [](pa_context*, int success, void* data) {
-                auto* a = static_cast<Answer*>(data);
-                a->success = success != 0;
-                a->done = true;
-                pa_threaded_mainloop_signal(a->self->loop_, 0);
-            },
-            &answer);
-        return finish(op, [&] { return answer.done; }) && answer.success;
+        // The server's change event carries the outcome.
+        if (pa_operation* op = pa_context_set_default_sink(pulse_.context(), wanted.constData(), nullptr, nullptr))
+            pa_operation_unref(op);
     }
 
 private:
-    struct Lock {
-        explicit Lock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-        ~Lock() { pa_threaded_mainloop_unlock(loop_); }
-        pa_threaded_mainloop* loop_;
+    // What the loop's thread gathers for one reading; all or nothing.
+    struct Reading {
+        bool sinksDone = false;
+        bool serverDone = false;
+        bool failed = false;
+        QList<Sink> sinks;
+        std::optional<QString> defaultSink;
     };
 
-    bool ensureLoop()
+    // Loop thread, lock held.
+    void contextStateChanged(pa_context_state_t state)
     {
-        if (loop_)
-            return true;
-        loop_ = pa_threaded_mainloop_new();
-        if (!loop_)
-            return false;
-        pa_threaded_mainloop_set_name(loop_, "orvella-outputs");
-        if (pa_threaded_mainloop_start(loop_) < 0) {
-            pa_threaded_mainloop_free(loop_);
-            loop_ = nullptr;
-            return false;
+        if (state == PA_CONTEXT_READY) {
+            // Fire and forget: a refused subscription only means no notices.
+            if (pa_operation* op = pa_context_subscribe(
+                    pulse_.context(), pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
+                    nullptr, nullptr))
+                pa_operation_unref(op);
+            reading_.reset();
+            refresh();
+        } else if (!PA_CONTEXT_IS_GOOD(state)) {
+            // Answers still due from the old connection never come.
+            reading_.reset();
+            again_ = false;
+            publish(std::nullopt, std::nullopt);
         }
-        return true;
     }
 
-    // Lock held. A connection that broke is dropped and made again.
-    bool ensureContext()
+    // Loop thread, lock held. At most one reading is under way; changes
+    // during it ask for one more. A connection that breaks cancels its
+    // requests without answering them, so an answer always belongs to the
+    // reading under way.
+    void refresh()
     {
-        if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY)
-            return true;
-        dropContext();
-        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Orvella");
-        if (!context_)
-            return false;
-        pa_context_set_state_callback(context_, &PulseAudioOutputDevices::contextStateChanged, this);
-        const QByteArray server = server_.toUtf8();
-        // Never starts a sound server of its own.
-        if (pa_context_connect(context_, server.isEmpty() ? nullptr : server.constData(), PA_CONTEXT_NOAUTOSPAWN,
-                               nullptr) < 0) {
-            dropContext();
-            return false;
-        }
-        const bool settled = waitFor([this] {
-            const pa_context_state_t state = pa_context_get_state(context_);
-            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-        }, kServerTimeout);
-        if (!settled || pa_context_get_state(context_) != PA_CONTEXT_READY) {
-            dropContext();
-            return false;
-        }
-        pa_context_set_subscribe_callback(context_, &PulseAudioOutputDevices::serverEvent, this);
-        // Fire and forget: a refused subscription only means no notices.
-        if (pa_operation* op = pa_context_subscribe(
-                context_, pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER), nullptr,
-                nullptr))
-            pa_operation_unref(op);
-        return true;
-    }
-
-    // Lock held: waits for an operation's answer, or gives up.
-    bool finish(pa_operation* op, const std::function<bool()>& answered)
-    {
-        return PulseWait::finish(loop_, op, answered, kRequestTimeout);
-    }
-
-    // Lock held: waits on the loop's signal until the condition holds or the time is up.
-    bool waitFor(const std::function<bool()>& condition, pa_usec_t timeout)
-    {
-        return PulseWait::until(loop_, condition, timeout);
-    }
-
-    // Lock held; afterwards no callback of the old context runs.
-    void dropContext()
-    {
-        if (!context_)
+        if (!pulse_.isReady())
             return;
-        pa_context_set_state_callback(context_, nullptr, nullptr);
-        pa_context_set_subscribe_callback(context_, nullptr, nullptr);
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-        context_ = nullptr;
+        if (reading_) {
+            again_ = true;
+            return;
+        }
+        again_ = false;
+        reading_.emplace();
+        pa_operation* sinkOp = pa_context_get_sink_info_list(
+            pulse_.context(),
+            [](pa_context*, const pa_sink_info* info, int eol, void* data) {
+                auto* self = static_cast<PulseAudioOutputDevices*>(data);
+                if (!self->reading_)
+                    return;
+                Reading& reading = *self->reading_;
+                if (info && eol == 0)
+                    reading.sinks.append(Sink{info->index, QString::fromUtf8(info->name ? info->name : ""),
+                                              QString::fromUtf8(info->description ? info->description : "")});
+                if (eol == 0)
+                    return;
+                // A negative end marks a failed listing.
+                reading.failed = reading.failed || eol < 0;
+                reading.sinksDone = true;
+                self->readingAnswered();
+            },
+            this);
+        pa_operation* serverOp = pa_context_get_server_info(
+            pulse_.context(),
+            [](pa_context*, const pa_server_info* info, void* data) {
+                auto* self = static_cast<PulseAudioOutputDevices*>(data);
+                if (!self->reading_)
+                    return;
+                Reading& reading = *self->reading_;
+                if (info && info->default_sink_name && *info->default_sink_name)
+                    reading.defaultSink = QString::fromUtf8(info->default_sink_name);
+                reading.failed = reading.failed || !info;
+                reading.serverDone = true;
+                self->readingAnswered();
+            },
+            this);
+        if (!sinkOp || !serverOp) {
+            // Not even sent: the connection is on its way out, and its end
+            // clears the view.
+            for (pa_operation* op : {sinkOp, serverOp})
+                if (op)
+                    pa_operation_cancel(op);
+            reading_.reset();
+        }
+        for (pa_operation* op : {sinkOp, serverOp})
+            if (op)
+                pa_operation_unref(op);
     }
 
-    static void contextStateChanged(pa_context*, void* data)
+    // Loop thread, lock held.
+    void readingAnswered()
     {
-        auto* self = static_cast<PulseAudioOutputDevices*>(data);
-        pa_threaded_mainloop_signal(self->loop_, 0);
+        if (!reading_->sinksDone || !reading_->serverDone)
+            return;
+        const Reading reading = std::move(*reading_);
+        reading_.reset();
+        if (reading.failed)
+            publish(std::nullopt, std::nullopt);
+        else
+            publish(reading.sinks, reading.defaultSink);
+        if (again_)
+            refresh();
     }
 
-    static void serverEvent(pa_context*, pa_subscription_event_type_t, std::uint32_t, void* data)
+    // Any thread: the GUI thread takes the new view.
+    void publish(std::optional<QList<Sink>> sinks, std::optional<QString> defaultSink)
     {
-        auto* self = static_cast<PulseAudioOutputDevices*>(data);
-        dispatchMain(self, [self] { Q_EMIT self->devicesChanged(); });
+        dispatchMain(this, [this, sinks = std::move(sinks), defaultSink = std::move(defaultSink)] {
+            if (sinks == sinks_ && defaultSink == defaultSink_)
+                return;
+            sinks_ = sinks;
+            defaultSink_ = defaultSink;
+            Q_EMIT devicesChanged();
+        });
     }
 
-    QString server_;
-    pa_threaded_mainloop* loop_ = nullptr;
-    pa_context* context_ = nullptr;
+    PulseConnection pulse_;
+    // Loop thread only.
+    std::optional<Reading> reading_;
+    bool again_ = false;
+    // GUI thread only.
+    std::optional<QList<Sink>> sinks_;
+    std::optional<QString> defaultSink_;
 };
 
 } // namespace

@@ -23,11 +23,27 @@ std::mutex& writeLock()
     return lock;
 }
 
-// Opens the log for appending, refusing anything but the user's own regular
-// file; -1 when the entry has to be dropped.
-int openOwnedFile(const QByteArray& path, struct stat* info)
+// The log's own folder, made private when we create it. A symlink in its
+// place is not followed; -1 when the entry has to be dropped.
+int openFolder(const QString& folder)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const QByteArray name = QFile::encodeName(folder);
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    const bool created = ::mkdir(name.constData(), 0700) == 0;
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (created)
+        ::fchmod(fd, 0700);
+    return fd;
+}
+
+// Opens the log for appending, refusing anything but the user's own regular
+// file. Never waits: a FIFO or a device at that name fails or is refused at
+// once. -1 when the entry has to be dropped.
+int openOwnedFile(int folder, const char* name, struct stat* info)
+{
+    const int fd = ::openat(folder, name, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0)
         return -1;
     if (::fstat(fd, info) != 0 || !S_ISREG(info->st_mode) || info->st_uid != ::geteuid()) {
@@ -36,6 +52,15 @@ int openOwnedFile(const QByteArray& path, struct stat* info)
     }
     return fd;
 }
+
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 } // namespace
 
@@ -77,31 +102,32 @@ void DebugLog::append(const QString& tag, const QString& message) { appendAt(clo
 void DebugLog::appendAt(const QDateTime& when, const QString& tag, const QString& message)
 {
     const QByteArray bytes = formatEntry(when, tag, message);
-    const QByteArray file = QFile::encodeName(path_);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path_).absolutePath());
+    const QFileInfo info(path_);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    const QByteArray older = name + ".1";
 
     std::lock_guard lock(writeLock());
-    if (!QFileInfo::exists(QFileInfo(path_).absolutePath())) {
-        QDir().mkpath(QFileInfo(path_).absolutePath());
-        ::chmod(folder.constData(), 0700);
-    }
-    struct stat info {};
-    int fd = openOwnedFile(file, &info);
-    if (fd < 0)
+    const Descriptor folder{openFolder(info.absolutePath())};
+    if (folder.fd < 0)
         return;
-    if (info.st_size >= kRotateBytes) {
-        ::close(fd);
-        const QByteArray older = file + ".1";
-        if (::rename(file.constData(), older.constData()) != 0)
+    struct stat file {};
+    Descriptor log{openOwnedFile(folder.fd, name.constData(), &file)};
+    if (log.fd < 0)
+        return;
+    if (file.st_size >= kRotateBytes) {
+        if (::renameat(folder.fd, name.constData(), folder.fd, older.constData()) == 0) {
+            ::close(log.fd);
+            log.fd = openOwnedFile(folder.fd, name.constData(), &file);
+            if (log.fd < 0)
+                return;
+        } else if (::ftruncate(log.fd, 0) != 0) {
+            // Neither moved nor emptied: better one entry lost than an endless file.
             return;
-        fd = openOwnedFile(file, &info);
-        if (fd < 0)
-            return;
+        }
     }
     // One write per entry keeps an entry whole even beside other processes.
-    const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    const ssize_t written = ::write(log.fd, bytes.constData(), size_t(bytes.size()));
     (void)written;
-    ::close(fd);
 }
 
 void DebugLog::enqueue(const QString& message)

@@ -24,6 +24,8 @@ public:
     using BlockHandler = std::function<void(const float* samples, std::size_t count, int channels)>;
     // The stream or the server went away after a successful start.
     using FailureHandler = std::function<void(const QString& reason)>;
+    // The sound server can be reached again.
+    using ReturnHandler = std::function<void()>;
 
     virtual ~SystemMixSource() = default;
 
@@ -35,6 +37,13 @@ public:
     virtual std::optional<Failure> start(const QString& monitor, BlockHandler onBlock, FailureHandler onFailure) = 0;
     // Synchronous: once it returns no handler runs any more. Safe to repeat.
     virtual void stop() = 0;
+    // Without waiting, reaches for the sound server again when the source has
+    // no connection to it; `onReturn` runs on the source's thread once a new
+    // connection is ready (while one is up already, nothing runs). Replaces
+    // an earlier handler.
+    virtual void watchServer(ReturnHandler onReturn) = 0;
+    // Once it returns, no return handler runs any more.
+    virtual void unwatchServer() = 0;
     // The running stream's nominal rate in Hz (0 when none) and channel count.
     virtual double nominalRate() const = 0;
     virtual int channelCount() const = 0;

@@ -1,6 +1,6 @@
 #include "platform/SystemMixSource.h"
 
-#include "platform/PulseWait.h"
+#include "platform/PulseConnection.h"
 
 #include <QByteArray>
 
@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr pa_usec_t kServerTimeout = 2 * PA_USEC_PER_SEC;
-constexpr pa_usec_t kRequestTimeout = 2 * PA_USEC_PER_SEC;
 constexpr unsigned kHopsPerSecond = 30;
 
 struct MonitorFormat {
@@ -20,35 +18,33 @@ struct MonitorFormat {
     pa_channel_map map{};
 };
 
-// A libpulse threaded main loop on its own thread; every call into libpulse
-// holds its lock, and the callbacks run on its thread with the lock held.
+// Every call into libpulse holds the connection's lock; the callbacks run on
+// its loop's thread with the lock held.
 class PulseSystemMixSource final : public SystemMixSource {
 public:
     explicit PulseSystemMixSource(QString serverAddress)
-        : server_(std::move(serverAddress))
+        : pulse_(std::move(serverAddress), "orvella-pulse")
     {
+        PulseConnection::Lock lock(pulse_);
+        pulse_.setStateHandler([this](pa_context_state_t state) { contextStateChanged(state); });
     }
 
     ~PulseSystemMixSource() override
     {
         stop();
-        if (!loop_)
-            return;
-        {
-            Lock lock(loop_);
-            dropContext();
-        }
-        pa_threaded_mainloop_stop(loop_);
-        pa_threaded_mainloop_free(loop_);
+        unwatchServer();
     }
 
     std::optional<QString> defaultMonitor(QString* problem) override
     {
         QString why;
         std::optional<MonitorFormat> found;
-        if (ensureLoop(&why)) {
-            Lock lock(loop_);
-            if (ensureContext(&why))
+        {
+            PulseConnection::Lock lock(pulse_);
+            // A stream of a broken connection goes with it.
+            if (!pulse_.isReady())
+                dropStream();
+            if (pulse_.connect(&why))
                 found = queryDefaultMonitor(&why);
         }
         if (!found) {
@@ -63,10 +59,8 @@ public:
     {
         stop();
         QString why;
-        if (!ensureLoop(&why))
-            return Failure{Step::connectServer, why};
-        Lock lock(loop_);
-        if (!ensureContext(&why))
+        PulseConnection::Lock lock(pulse_);
+        if (!pulse_.connect(&why))
             return Failure{Step::connectServer, why};
         const std::optional<MonitorFormat> format = querySource(monitor, &why);
         if (!format)
@@ -77,7 +71,7 @@ public:
         pa_channel_map map = format->map;
         if (!pa_sample_spec_valid(&spec) || !pa_channel_map_compatible(&map, &spec))
             pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-        stream_ = pa_stream_new(context_, "Orvella system mix", &spec, &map);
+        stream_ = pa_stream_new(pulse_.context(), "Orvella system mix", &spec, &map);
         if (!stream_)
             return Failure{Step::createStream, errorText()};
         channels_ = spec.channels;
@@ -105,10 +99,10 @@ public:
             dropStream();
             return Failure{Step::connectStream, text};
         }
-        const bool settled = waitFor([this] {
+        const bool settled = pulse_.waitUntil([this] {
             const pa_stream_state_t state = pa_stream_get_state(stream_);
             return state != PA_STREAM_CREATING && state != PA_STREAM_UNCONNECTED;
-        }, kRequestTimeout);
+        });
         if (!settled || pa_stream_get_state(stream_) != PA_STREAM_READY) {
             const QString text = settled ? errorText() : QStringLiteral("timed out");
             dropStream();
@@ -124,79 +118,34 @@ public:
 
     void stop() override
     {
-        if (!loop_)
+        if (!pulse_.loop())
             return;
         // A callback never calls back in here; the guard keeps a stray one safe.
-        if (pa_threaded_mainloop_in_thread(loop_)) {
+        if (pa_threaded_mainloop_in_thread(pulse_.loop())) {
             dropStream();
             return;
         }
-        Lock lock(loop_);
+        PulseConnection::Lock lock(pulse_);
         dropStream();
+    }
+
+    void watchServer(ReturnHandler onReturn) override
+    {
+        PulseConnection::Lock lock(pulse_);
+        onReturn_ = std::move(onReturn);
+        pulse_.connectWithoutWaiting();
+    }
+
+    void unwatchServer() override
+    {
+        PulseConnection::Lock lock(pulse_);
+        onReturn_ = {};
     }
 
     double nominalRate() const override { return rate_; }
     int channelCount() const override { return channels_; }
 
 private:
-    struct Lock {
-        explicit Lock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-        ~Lock() { pa_threaded_mainloop_unlock(loop_); }
-        pa_threaded_mainloop* loop_;
-    };
-
-    bool ensureLoop(QString* problem)
-    {
-        if (loop_)
-            return true;
-        loop_ = pa_threaded_mainloop_new();
-        if (!loop_) {
-            *problem = QStringLiteral("could not create the sound server loop");
-            return false;
-        }
-        pa_threaded_mainloop_set_name(loop_, "orvella-pulse");
-        if (pa_threaded_mainloop_start(loop_) < 0) {
-            pa_threaded_mainloop_free(loop_);
-            loop_ = nullptr;
-            *problem = QStringLiteral("could not start the sound server loop");
-            return false;
-        }
-        return true;
-    }
-
-    // Lock held. A connection that broke is dropped and made again.
-    bool ensureContext(QString* problem)
-    {
-        if (context_ && pa_context_get_state(context_) == PA_CONTEXT_READY)
-            return true;
-        dropStream();
-        dropContext();
-        context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Orvella");
-        if (!context_) {
-            *problem = QStringLiteral("could not create a sound server context");
-            return false;
-        }
-        pa_context_set_state_callback(context_, &PulseSystemMixSource::contextStateChanged, this);
-        const QByteArray server = server_.toUtf8();
-        // Never starts a sound server of its own.
-        if (pa_context_connect(context_, server.isEmpty() ? nullptr : server.constData(), PA_CONTEXT_NOAUTOSPAWN,
-                               nullptr) < 0) {
-            *problem = errorText();
-            dropContext();
-            return false;
-        }
-        const bool settled = waitFor([this] {
-            const pa_context_state_t state = pa_context_get_state(context_);
-            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
-        }, kServerTimeout);
-        if (!settled || pa_context_get_state(context_) != PA_CONTEXT_READY) {
-            *problem = settled ? errorText() : QStringLiteral("the sound server did not answer in time");
-            dropContext();
-            return false;
-        }
-        return true;
-    }
-
     // Lock held.
     std::optional<MonitorFormat> queryDefaultMonitor(QString* problem)
     {
@@ -206,16 +155,16 @@ private:
             QByteArray sink;
         } server{this, false, {}};
         pa_operation* op = pa_context_get_server_info(
-            context_,
+            pulse_.context(),
             [](pa_context*, const pa_server_info* info, void* data) {
                 auto* answer = static_cast<Answer*>(data);
                 if (info && info->default_sink_name)
                     answer->sink = info->default_sink_name;
                 answer->done = true;
-                pa_threaded_mainloop_signal(answer->self->loop_, 0);
+                answer->self->pulse_.signal();
             },
             &server);
-        if (!finish(op, [&] { return server.done; })) {
+        if (!pulse_.finish(op, [&] { return server.done; })) {
             *problem = QStringLiteral("the sound server did not say its default output");
             return std::nullopt;
         }
@@ -230,7 +179,7 @@ private:
             std::optional<MonitorFormat> format;
         } sink{this, false, std::nullopt};
         op = pa_context_get_sink_info_by_name(
-            context_, server.sink.constData(),
+            pulse_.context(), server.sink.constData(),
             [](pa_context*, const pa_sink_info* info, int eol, void* data) {
                 auto* answer = static_cast<SinkAnswer*>(data);
                 if (info && info->monitor_source_name && !answer->format)
@@ -238,11 +187,11 @@ private:
                                                    info->channel_map};
                 if (eol != 0) {
                     answer->done = true;
-                    pa_threaded_mainloop_signal(answer->self->loop_, 0);
+                    answer->self->pulse_.signal();
                 }
             },
             &sink);
-        if (!finish(op, [&] { return sink.done; }) || !sink.format) {
+        if (!pulse_.finish(op, [&] { return sink.done; }) || !sink.format) {
             *problem = QStringLiteral("the default output %1 has no monitor").arg(QString::fromUtf8(server.sink));
             return std::nullopt;
         }
@@ -259,34 +208,22 @@ private:
         } source{this, false, std::nullopt};
         const QByteArray wanted = name.toUtf8();
         pa_operation* op = pa_context_get_source_info_by_name(
-            context_, wanted.constData(),
+            pulse_.context(), wanted.constData(),
             [](pa_context*, const pa_source_info* info, int eol, void* data) {
                 auto* answer = static_cast<Answer*>(data);
                 if (info && !answer->format)
                     answer->format = MonitorFormat{QString::fromUtf8(info->name), info->sample_spec, info->channel_map};
                 if (eol != 0) {
                     answer->done = true;
-                    pa_threaded_mainloop_signal(answer->self->loop_, 0);
+                    answer->self->pulse_.signal();
                 }
             },
             &source);
-        if (!finish(op, [&] { return source.done; }) || !source.format) {
+        if (!pulse_.finish(op, [&] { return source.done; }) || !source.format) {
             *problem = QStringLiteral("no source named %1").arg(name);
             return std::nullopt;
         }
         return source.format;
-    }
-
-    // Lock held: waits for an operation's answer, or gives up.
-    bool finish(pa_operation* op, const std::function<bool()>& answered)
-    {
-        return PulseWait::finish(loop_, op, answered, kRequestTimeout);
-    }
-
-    // Lock held: waits on the loop's signal until the condition holds or the time is up.
-    bool waitFor(const std::function<bool()>& condition, pa_usec_t timeout)
-    {
-        return PulseWait::until(loop_, condition, timeout);
     }
 
     // Lock held.
@@ -307,21 +244,7 @@ private:
         channels_ = 0;
     }
 
-    // Lock held.
-    void dropContext()
-    {
-        if (!context_)
-            return;
-        pa_context_set_state_callback(context_, nullptr, nullptr);
-        pa_context_disconnect(context_);
-        pa_context_unref(context_);
-        context_ = nullptr;
-    }
-
-    QString errorText() const
-    {
-        return QString::fromUtf8(pa_strerror(context_ ? pa_context_errno(context_) : PA_ERR_UNKNOWN));
-    }
+    QString errorText() const { return pulse_.errorText(); }
 
     void reportFailure(const QString& reason)
     {
@@ -331,12 +254,16 @@ private:
         onFailure_(reason);
     }
 
-    static void contextStateChanged(pa_context* context, void* data)
+    // Loop thread, lock held.
+    void contextStateChanged(pa_context_state_t state)
     {
-        auto* self = static_cast<PulseSystemMixSource*>(data);
-        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
-            self->reportFailure(QStringLiteral("lost the sound server: ") + self->errorText());
-        pa_threaded_mainloop_signal(self->loop_, 0);
+        if (!PA_CONTEXT_IS_GOOD(state))
+            reportFailure(QStringLiteral("lost the sound server: ") + errorText());
+        if (state == PA_CONTEXT_READY && onReturn_) {
+            const ReturnHandler handler = std::move(onReturn_);
+            onReturn_ = {};
+            handler();
+        }
     }
 
     static void streamStateChanged(pa_stream* stream, void* data)
@@ -344,7 +271,7 @@ private:
         auto* self = static_cast<PulseSystemMixSource*>(data);
         if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
             self->reportFailure(QStringLiteral("the stream ended: ") + self->errorText());
-        pa_threaded_mainloop_signal(self->loop_, 0);
+        self->pulse_.signal();
     }
 
     static void streamReadable(pa_stream* stream, size_t, void* data)
@@ -362,10 +289,9 @@ private:
         }
     }
 
-    QString server_;
-    pa_threaded_mainloop* loop_ = nullptr;
-    pa_context* context_ = nullptr;
+    PulseConnection pulse_;
     pa_stream* stream_ = nullptr;
+    ReturnHandler onReturn_;
     BlockHandler onBlock_;
     FailureHandler onFailure_;
     bool streamReady_ = false;

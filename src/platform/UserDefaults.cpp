@@ -1,5 +1,8 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/SerialQueue.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,6 +12,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <cmath>
 #include <sys/stat.h>
@@ -127,19 +131,54 @@ std::optional<QVariant> decode(const QJsonValue& stored)
     return std::nullopt;
 }
 
-// The in-memory form is the decoded form, so a value reads back exactly as it
-// would after a restart (all integer widths become one, float becomes double).
-QVariant normalised(const QVariant& value) { return decode(*encode(value)).value_or(QVariant()); }
+// Equal and of the same stored type throughout: 3 is not 3.0, true is not 1.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.typeId() != b.typeId())
+        return false;
+    if (a.typeId() == QMetaType::QVariantList) {
+        const QVariantList left = a.toList();
+        const QVariantList right = b.toList();
+        if (left.size() != right.size())
+            return false;
+        for (qsizetype i = 0; i < left.size(); ++i)
+            if (!sameValue(left[i], right[i]))
+                return false;
+        return true;
+    }
+    if (a.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap left = a.toMap();
+        const QVariantMap right = b.toMap();
+        if (left.size() != right.size())
+            return false;
+        for (auto l = left.begin(), r = right.begin(); l != left.end(); ++l, ++r)
+            if (l.key() != r.key() || !sameValue(l.value(), r.value()))
+                return false;
+        return true;
+    }
+    return a == b;
+}
 
 } // namespace
 
-UserDefaults::UserDefaults(QString filePath)
+UserDefaults::UserDefaults(QString filePath, Scheduler* scheduler)
     : path_(std::move(filePath))
+    , scheduler_(scheduler)
+    , writer_(std::make_unique<SerialQueue>(QStringLiteral("com.quillfen.orvella.defaults")))
 {
     load();
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &UserDefaults::flush);
+    // What survived a partly unreadable file goes back without the bad values.
+    if (changes_ != written_)
+        scheduleWrite();
 }
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults()
+{
+    flush();
+    writer_.reset();
+}
 
 QString UserDefaults::defaultPath()
 {
@@ -147,60 +186,132 @@ QString UserDefaults::defaultPath()
         + QStringLiteral("/orvella/settings.json");
 }
 
+UserDefaults::Decoded UserDefaults::decodeFile(const QByteArray& bytes)
+{
+    Decoded out;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        out.problem = QStringLiteral("not a settings file: ") + error.errorString();
+        out.wholeFileLost = true;
+        return out;
+    }
+    const QJsonObject root = doc.object();
+    const QJsonValue values = root.value(QStringLiteral("values"));
+    if (root.value(QStringLiteral("version")).toInt() != kFormatVersion || !values.isObject()) {
+        out.problem = QStringLiteral("unknown settings format");
+        out.wholeFileLost = true;
+        return out;
+    }
+    QStringList unreadable;
+    const QJsonObject members = values.toObject();
+    for (auto it = members.begin(); it != members.end(); ++it) {
+        if (auto decoded = decode(it.value()))
+            out.values.insert(it.key(), *decoded);
+        else
+            unreadable.append(it.key());
+    }
+    if (!unreadable.isEmpty())
+        out.problem = QStringLiteral("unreadable value for ") + unreadable.join(QStringLiteral(", "));
+    return out;
+}
+
 void UserDefaults::load()
 {
     QFile file(path_);
     if (!file.exists())
         return;
-    QString problem;
+    Decoded decoded;
     if (!file.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("cannot open: ") + file.errorString();
+        decoded.problem = QStringLiteral("cannot open: ") + file.errorString();
+        decoded.wholeFileLost = true;
     } else {
-        const QByteArray bytes = file.readAll();
+        decoded = decodeFile(file.readAll());
         file.close();
-        QJsonParseError error{};
-        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-            problem = QStringLiteral("not a settings file: ") + error.errorString();
-        } else {
-            const QJsonObject root = doc.object();
-            const QJsonValue values = root.value(QStringLiteral("values"));
-            if (root.value(QStringLiteral("version")).toInt() != kFormatVersion || !values.isObject()) {
-                problem = QStringLiteral("unknown settings format");
-            } else {
-                const QJsonObject members = values.toObject();
-                for (auto it = members.begin(); it != members.end(); ++it) {
-                    auto decoded = decode(it.value());
-                    if (!decoded) {
-                        problem = QStringLiteral("unreadable value for ") + it.key();
-                        values_.clear();
-                        break;
-                    }
-                    values_.insert(it.key(), *decoded);
-                }
-            }
-        }
     }
-    if (problem.isEmpty())
+    values_ = std::move(decoded.values);
+    if (decoded.problem.isEmpty())
         return;
 
-    loadProblem_ = problem;
+    loadProblem_ = decoded.problem;
+    loadKeptValues_ = !decoded.wholeFileLost;
     const QString aside = path_ + QStringLiteral(".unreadable-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     if (QFile::rename(path_, aside)) {
         keptAside_ = aside;
+        // The readable rest is written back, so the file is kept aside once.
+        if (!values_.isEmpty())
+            changedLocked();
     } else {
         // Could not move it: leave it alone and stop writing rather than lose it.
         writable_ = false;
     }
 }
 
-bool UserDefaults::writeLocked()
+void UserDefaults::changedLocked() { ++changes_; }
+
+void UserDefaults::scheduleWrite()
 {
-    if (!writable_)
-        return false;
+    if (!scheduler_) {
+        queueWrite();
+        return;
+    }
+    // The scheduler belongs to the GUI thread.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this] { scheduleWrite(); }, Qt::QueuedConnection);
+        return;
+    }
+    // The first change of a burst sets the time; the others ride along.
+    if (!writeTask_.isActive())
+        writeTask_ = ScheduledTask(scheduler_, scheduler_->after(kWriteDelay, this, [this] { queueWrite(); }));
+}
+
+void UserDefaults::queueWrite()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (writeQueued_ || written_ == changes_)
+            return;
+        writeQueued_ = true;
+    }
+    writer_->async([this] { writePending(); });
+}
+
+void UserDefaults::flush()
+{
+    if (QThread::currentThread() == thread())
+        writeTask_.cancel();
+    writer_->async([this] { writePending(); });
+    writer_->drain();
+}
+
+// On the writer's thread: one file for every change made so far.
+void UserDefaults::writePending()
+{
+    QVariantMap snapshot;
+    quint64 upTo = 0;
+    {
+        std::lock_guard lock(mutex_);
+        writeQueued_ = false;
+        if (written_ == changes_)
+            return;
+        if (!writable_) {
+            written_ = changes_;
+            return;
+        }
+        // Shares the values; later changes detach from it.
+        snapshot = values_;
+        upTo = changes_;
+    }
+    writeFile(snapshot);
+    std::lock_guard lock(mutex_);
+    written_ = std::max(written_, upTo);
+}
+
+bool UserDefaults::writeFile(const QVariantMap& values)
+{
     QJsonObject members;
-    for (auto it = values_.begin(); it != values_.end(); ++it) {
+    for (auto it = values.begin(); it != values.end(); ++it) {
         if (auto encoded = encode(it.value()))
             members.insert(it.key(), *encoded);
     }
@@ -293,13 +404,24 @@ bool UserDefaults::contains(const QString& key) const
 
 bool UserDefaults::setValue(const QString& key, const QVariant& value)
 {
-    if (!encode(value))
+    const std::optional<QJsonValue> encoded = encode(value);
+    if (!encoded)
         return false;
+    // The in-memory form is the decoded form, so a value reads back exactly as
+    // it would after a restart (all integer widths become one, float becomes double).
+    const QVariant stored = decode(*encoded).value_or(QVariant());
+    bool different = false;
     {
         std::lock_guard lock(mutex_);
-        values_.insert(key, normalised(value));
-        writeLocked();
+        const auto found = values_.constFind(key);
+        different = found == values_.constEnd() || !sameValue(*found, stored);
+        if (different) {
+            values_.insert(key, stored);
+            changedLocked();
+        }
     }
+    if (different)
+        scheduleWrite();
     Q_EMIT changed(key);
     return true;
 }
@@ -310,7 +432,8 @@ void UserDefaults::remove(const QString& key)
         std::lock_guard lock(mutex_);
         if (values_.remove(key) == 0)
             return;
-        writeLocked();
+        changedLocked();
     }
+    scheduleWrite();
     Q_EMIT changed(key);
 }

@@ -301,6 +301,85 @@ TEST_F(CaptureServiceTest, AStreamThatFailsReturnsToIdleAndTheNextStartRebuilds)
     EXPECT_EQ(mix.startCount(), 2);
 }
 
+// Moves time on in small steps until capture runs again; the time it took.
+double untilRunning(TestContext& test, AudioCaptureService& service, double limit = 5)
+{
+    const double from = test.clock().now();
+    while (!service.isRunning() && test.clock().now() - from < limit)
+        test.advance(0.1);
+    return test.clock().now() - from;
+}
+
+TEST_F(CaptureServiceTest, CaptureComesBackWithinTwoSecondsOfTheSoundServersReturn)
+{
+    service.start();
+    ASSERT_TRUE(service.isRunning());
+    mix.loseServer();
+    TestContext::flushMainQueue();
+    EXPECT_FALSE(service.isRunning());
+
+    // While it is gone the server is looked for, and nothing is started.
+    test.advance(10.3);
+    EXPECT_FALSE(service.isRunning());
+    EXPECT_EQ(mix.startCount(), 1);
+    EXPECT_GE(mix.watchCount(), 10);
+
+    mix.serverReturns();
+    const double took = untilRunning(test, service);
+    EXPECT_TRUE(service.isRunning());
+    EXPECT_TRUE(mix.isRunning());
+    EXPECT_LE(took, 2.0 + 1e-9);
+    EXPECT_EQ(mix.startCount(), 2);
+    EXPECT_FALSE(mix.isWatching());
+    EXPECT_EQ(captureLog().last(), QStringLiteral("beginCapture: ✓ global tap active sampleRate=48000.0"));
+
+    // And it analyses again.
+    test.advance(AudioCaptureService::kFirstStepDelay);
+    for (int i = 0; i < 30; ++i) {
+        feedTone(1000, 1600);
+        hops(1);
+    }
+    EXPECT_GT(service.bands()[1], 0.9f);
+}
+
+TEST_F(CaptureServiceTest, AStartWhileTheServerIsGoneIsCarriedOutOnItsReturn)
+{
+    mix.loseServer();
+    service.start();
+    EXPECT_FALSE(service.isRunning());
+    test.advance(3);
+    mix.serverReturns();
+    EXPECT_LE(untilRunning(test, service), 2.0 + 1e-9);
+    EXPECT_TRUE(service.isRunning());
+}
+
+TEST_F(CaptureServiceTest, AStopWhileTheServerIsGoneEndsTheWait)
+{
+    service.start();
+    mix.loseServer();
+    TestContext::flushMainQueue();
+    test.advance(2);
+    service.stop();
+    EXPECT_FALSE(mix.isWatching());
+    const int watches = mix.watchCount();
+
+    mix.serverReturns();
+    test.advance(10);
+    EXPECT_FALSE(service.isRunning());
+    EXPECT_EQ(mix.watchCount(), watches);
+    EXPECT_EQ(mix.startCount(), 1);
+}
+
+TEST_F(CaptureServiceTest, AStreamThatBreaksWhileTheServerStaysIsNotRebuiltInALoop)
+{
+    service.start();
+    ASSERT_TRUE(mix.breakStream(QStringLiteral("the output went")));
+    TestContext::flushMainQueue();
+    test.advance(10);
+    EXPECT_FALSE(service.isRunning());
+    EXPECT_EQ(mix.startCount(), 1);
+}
+
 TEST_F(CaptureServiceTest, AFailureReportedForAnOlderStreamIsIgnored)
 {
     service.start();

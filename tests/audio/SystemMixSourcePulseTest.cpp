@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Sinks, PulseFormats,
                                     "ch";
                          });
 
-TEST_F(PulseCaptureTest, AServerThatDiesReturnsCaptureToIdleAndAStartAfterItComesBackRebuilds)
+TEST_F(PulseCaptureTest, AServerRestartedWhilePlayingBringsCaptureBackByItself)
 {
     PulseServer server;
     ORVELLA_REQUIRE_SERVER(server.isRunning(), server.failure());
@@ -147,6 +147,12 @@ TEST_F(PulseCaptureTest, AServerThatDiesReturnsCaptureToIdleAndAStartAfterItCome
     AudioCaptureService service(source.get());
     service.start();
     ASSERT_TRUE(service.isRunning());
+    auto player = server.play(AudioSignals::tone(2000, 48000, 48000 * 30, 2));
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(waitFor([&] {
+        hop(service);
+        return service.bands()[2] > 0.8f;
+    }, 15s));
 
     server.kill();
     ASSERT_TRUE(waitFor([&] {
@@ -156,14 +162,17 @@ TEST_F(PulseCaptureTest, AServerThatDiesReturnsCaptureToIdleAndAStartAfterItCome
     // While it is gone a start fails quickly and leaves everything idle.
     service.start();
     EXPECT_FALSE(service.isRunning());
+    for (int i = 0; i < 60; ++i)
+        hop(service);
+    EXPECT_FALSE(service.isRunning());
 
+    // Back, and playing again: capture follows without another start.
     ASSERT_TRUE(server.start()) << server.failure().toStdString();
-    service.start();
-    EXPECT_TRUE(service.isRunning());
-    auto player = server.play(AudioSignals::tone(2000, 48000, 48000 * 10, 2));
+    player = server.play(AudioSignals::tone(2000, 48000, 48000 * 30, 2));
+    ASSERT_TRUE(player);
     EXPECT_TRUE(waitFor([&] {
         hop(service);
-        return service.bands()[2] > 0.8f;
+        return service.isRunning() && service.bands()[2] > 0.8f;
     }, 15s));
 }
 

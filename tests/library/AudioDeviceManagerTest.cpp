@@ -4,6 +4,7 @@
 #include "support/PulseServer.h"
 #include "support/ServerRequirement.h"
 #include "support/TestContext.h"
+#include "support/WaitFor.h"
 
 #include <QProcess>
 
@@ -95,7 +96,7 @@ TEST_F(OutputDevices, ARefusedSwitchKeepsThePreviousOutput)
     EXPECT_EQ(manager.currentOutputDevice(), 1u);
 }
 
-TEST_F(OutputDevices, EveryCallAsksTheServerAfresh)
+TEST_F(OutputDevices, EveryCallReadsTheServersCurrentView)
 {
     manager.outputDevices();
     server().sinkList.removeFirst();
@@ -105,29 +106,55 @@ TEST_F(OutputDevices, EveryCallAsksTheServerAfresh)
 }
 
 // The whole path against a private PulseAudio with two null sinks.
-TEST(OutputDevicesOnASoundServer, TheMenuListMarksTheDefaultAndAChoiceMovesIt)
-{
+struct OutputDevicesOnASoundServer : ::testing::Test {
     TestContext test;
     PulseServer server;
-    ORVELLA_REQUIRE_SERVER(server.isRunning(), server.failure());
     const QString second = QStringLiteral("orvella_second_sink");
-    ASSERT_EQ(QProcess::execute(QStringLiteral("pactl"),
-                                {QStringLiteral("--server=") + server.address(), QStringLiteral("load-module"),
-                                 QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + second}),
-              0);
-    test.context().platform().audioOutputs = AudioOutputDevices::createPulse(server.address());
-    AudioDeviceManager manager;
 
+    void SetUp() override
+    {
+        ORVELLA_REQUIRE_SERVER(server.isRunning(), server.failure());
+        ASSERT_EQ(QProcess::execute(QStringLiteral("pactl"),
+                                    {QStringLiteral("--server=") + server.address(), QStringLiteral("load-module"),
+                                     QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + second}),
+                  0);
+        test.context().platform().audioOutputs = AudioOutputDevices::createPulse(server.address());
+    }
+};
+
+TEST_F(OutputDevicesOnASoundServer, TheMenuListMarksTheDefaultAndAChoiceMovesIt)
+{
+    AudioDeviceManager manager;
+    ASSERT_TRUE(waitFor([&] { return manager.outputDevices().size() == 2; }));
     const QList<AudioOutputDevice> devices = manager.outputDevices();
-    ASSERT_EQ(devices.size(), 2);
     EXPECT_EQ(devices[0].uid, server.sinkName());
     EXPECT_EQ(devices[1].uid, second);
     EXPECT_NE(devices[0].id, 0u);
     EXPECT_EQ(manager.currentOutputDevice(), devices[0].id);
 
     manager.setOutputDevice(devices[1].id);
-    EXPECT_EQ(manager.currentOutputDevice(), devices[1].id);
+    EXPECT_TRUE(waitFor([&] { return manager.currentOutputDevice() == devices[1].id; }));
     EXPECT_EQ(manager.outputDevices(), devices);
+}
+
+// A menu built while the server hangs shows what was last known, and a choice
+// made then is carried out once the server goes on.
+TEST_F(OutputDevicesOnASoundServer, AHungServerNeitherEmptiesNorHoldsUpTheMenu)
+{
+    AudioDeviceManager manager;
+    ASSERT_TRUE(waitFor([&] { return manager.outputDevices().size() == 2; }));
+    const QList<AudioOutputDevice> devices = manager.outputDevices();
+
+    server.pause();
+    for (int menu = 0; menu < 3; ++menu) {
+        EXPECT_EQ(manager.outputDevices(), devices);
+        EXPECT_EQ(manager.currentOutputDevice(), devices[0].id);
+    }
+    manager.setOutputDevice(devices[1].id);
+    EXPECT_EQ(manager.currentOutputDevice(), devices[0].id);
+
+    server.resume();
+    EXPECT_TRUE(waitFor([&] { return manager.currentOutputDevice() == devices[1].id; }));
 }
 
 } // namespace

@@ -131,6 +131,7 @@ TEST_F(Shortcuts, SettingAChordStoresItAnnouncesItAndSurvivesARestart)
     EXPECT_EQ(defaults().dictionary(key(OrvellaShortcut::previousTrack)), expected);
 
     // The settings file as the next launch reads it.
+    defaults().flush();
     UserDefaults reread(defaults().filePath());
     EXPECT_EQ(reread.dictionary(key(OrvellaShortcut::playPause)), expected);
     KeyboardShortcutManager relaunched;

@@ -125,6 +125,7 @@ TEST_F(PillVisibility, ChoicesSurviveARestart)
 {
     PillVisibilityManager::shared().setShowPrevButton(false);
     PillVisibilityManager::shared().setShowVisualizer(false);
+    defaults().flush();
     UserDefaults reread(defaults().filePath());
     EXPECT_EQ(reread.boolValue(PillVisibilityManager::kShowPrevButtonKey), false);
     EXPECT_EQ(reread.boolValue(PillVisibilityManager::kShowVisualizerKey), false);

@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
+#include "support/WaitFor.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -129,5 +133,138 @@ TEST_F(DebugLogFile, RotatesAtTheCapKeepingOneOlderFile)
     EXPECT_TRUE(readAll(path + ".1").contains("yyyy"));
     EXPECT_FALSE(readAll(path + ".1").contains("still fits"));
 }
+
+TEST_F(DebugLogFile, AFullLogThatCannotBeMovedAsideIsEmptiedAndLoggingGoesOn)
+{
+    QDir().mkpath(path + ".1"); // the older file's name is taken by a folder
+    {
+        QFile full(path);
+        ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+        full.write(QByteArray(DebugLog::kRotateBytes, 'x'));
+    }
+    log.append(QString(), QStringLiteral("after the cap"));
+    EXPECT_EQ(readAll(path), QByteArray("[2026-03-01 09:05:07 +0000] after the cap\n"));
+    log.enqueue(QStringLiteral("and later"));
+    log.drain();
+    EXPECT_EQ(readAll(path), QByteArray("[2026-03-01 09:05:07 +0000] after the cap\n"
+                                        "[2026-03-01 09:05:07 +0000] and later\n"));
+    EXPECT_TRUE(QFileInfo(path + ".1").isDir());
+}
+
+// Something other than the user's own file at the log's path: whatever the
+// thread, every log call returns at once and writes nothing anywhere.
+struct HostilePath {
+    const char* name;
+    // Puts the thing in place; may hand back a descriptor for the test to keep
+    // (a FIFO's reader). `elsewhere` is a folder beside the log's folder.
+    std::function<int(const QString& path, const QString& elsewhere)> plant;
+    // Nothing was written: checked after every call has returned.
+    std::function<void(const QString& path, const QString& elsewhere, int kept)> untouched;
+    friend void PrintTo(const HostilePath& hostile, std::ostream* out) { *out << hostile.name; }
+};
+
+int makeFifo(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600);
+}
+
+void nothingInFifo(int reader)
+{
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "an entry went into the FIFO";
+}
+
+const HostilePath kHostilePaths[] = {
+    {"FifoWithoutReader",
+     [](const QString& path, const QString&) {
+         EXPECT_EQ(makeFifo(path), 0);
+         return -1;
+     },
+     [](const QString& path, const QString&, int) {
+         struct stat info {};
+         ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
+         EXPECT_TRUE(S_ISFIFO(info.st_mode));
+     }},
+    {"FifoWithReader",
+     [](const QString& path, const QString&) {
+         EXPECT_EQ(makeFifo(path), 0);
+         return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+     },
+     [](const QString&, const QString&, int reader) { nothingInFifo(reader); }},
+    {"Folder",
+     [](const QString& path, const QString&) {
+         EXPECT_TRUE(QDir().mkpath(path));
+         return -1;
+     },
+     [](const QString& path, const QString&, int) {
+         EXPECT_TRUE(QFileInfo(path).isDir());
+         EXPECT_TRUE(QDir(path).isEmpty());
+     }},
+    {"SymlinkToAFile",
+     [](const QString& path, const QString& elsewhere) {
+         QFile victim(elsewhere + "/victim.txt");
+         EXPECT_TRUE(victim.open(QIODevice::WriteOnly));
+         victim.write("precious");
+         QDir().mkpath(QFileInfo(path).absolutePath());
+         EXPECT_TRUE(QFile::link(victim.fileName(), path));
+         return -1;
+     },
+     [](const QString&, const QString& elsewhere, int) { EXPECT_EQ(readAll(elsewhere + "/victim.txt"), "precious"); }},
+    {"SymlinkedFolder",
+     [](const QString& path, const QString& elsewhere) {
+         const QString folder = QFileInfo(path).absolutePath();
+         QDir().mkpath(QFileInfo(folder).absolutePath());
+         EXPECT_TRUE(QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                          QFile::ReadGroup | QFile::ExeGroup));
+         EXPECT_TRUE(QFile::link(elsewhere, folder));
+         return -1;
+     },
+     [](const QString&, const QString& elsewhere, int) {
+         EXPECT_TRUE(QDir(elsewhere).isEmpty());
+         EXPECT_TRUE(QFileInfo(elsewhere).permissions() & QFile::ReadGroup) << "the folder's mode was changed";
+     }},
+};
+
+class DebugLogHostilePath : public DebugLogFile, public ::testing::WithParamInterface<HostilePath> {};
+
+TEST_P(DebugLogHostilePath, EveryCallReturnsAtOnceAndNothingIsWritten)
+{
+    const QString elsewhere = QFileInfo(QFileInfo(path).absolutePath()).absolutePath() + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const int kept = GetParam().plant(path, elsewhere);
+
+    // The GUI thread's part (a tagged append), a queued entry and a drain,
+    // while another thread appends too. Run apart from the test's thread so a
+    // call that blocks shows as a failure rather than a hang.
+    std::atomic<int> finished{0};
+    std::thread gui([&] {
+        log.enqueue(QStringLiteral("queued"));
+        log.append(QStringLiteral("AudioCap"), QStringLiteral("from the GUI"));
+        log.drain();
+        ++finished;
+    });
+    std::thread other([&] {
+        log.append(QStringLiteral("Lyrics"), QStringLiteral("from a worker"));
+        ++finished;
+    });
+    const bool returned = waitFor([&] { return finished.load() == 2; }, std::chrono::seconds(5));
+    if (!returned) {
+        // Release a writer stuck on the FIFO so the threads can be joined.
+        const int rescue = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        waitFor([&] { return finished.load() == 2; }, std::chrono::seconds(5));
+        if (rescue >= 0)
+            ::close(rescue);
+    }
+    gui.join();
+    other.join();
+    EXPECT_TRUE(returned) << "a log call blocked";
+    GetParam().untouched(path, elsewhere, kept);
+    if (kept >= 0)
+        ::close(kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DebugLogHostilePath, ::testing::ValuesIn(kHostilePaths),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-// A sound server that tests set up by hand. GUI thread only.
+// A sound server's view that tests set up by hand. GUI thread only.
 class FakeAudioOutputDevices final : public AudioOutputDevices {
     Q_OBJECT
 public:
@@ -14,13 +14,11 @@ public:
         return listReadable ? std::optional(sinkList) : std::nullopt;
     }
     std::optional<QString> defaultSinkName() override { return defaultSink; }
-    bool setDefaultSink(const QString& name) override
+    void setDefaultSink(const QString& name) override
     {
         setRequests.append(name);
-        if (refuseSwitch)
-            return false;
-        defaultSink = name;
-        return true;
+        if (!refuseSwitch)
+            defaultSink = name;
     }
 
     QList<Sink> sinkList;

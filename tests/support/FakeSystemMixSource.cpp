@@ -3,6 +3,11 @@
 std::optional<QString> FakeSystemMixSource::defaultMonitor(QString* problem)
 {
     std::lock_guard lock(mutex_);
+    if (serverGone_ && !serverBack_) {
+        if (problem)
+            *problem = QStringLiteral("no sound server");
+        return std::nullopt;
+    }
     if (!monitor_ && problem)
         *problem = QStringLiteral("no default output");
     return monitor_;
@@ -16,6 +21,8 @@ std::optional<SystemMixSource::Failure> FakeSystemMixSource::start(const QString
     running_ = false;
     onBlock_ = {};
     onFailure_ = {};
+    if (serverGone_ && !serverBack_)
+        return Failure{Step::connectServer, QStringLiteral("no sound server")};
     if (failAt_)
         return Failure{*failAt_, QStringLiteral("fake failure at ") + stepName(*failAt_)};
     running_ = true;
@@ -32,6 +39,61 @@ void FakeSystemMixSource::stop()
     running_ = false;
     onBlock_ = {};
     onFailure_ = {};
+}
+
+void FakeSystemMixSource::watchServer(ReturnHandler onReturn)
+{
+    ReturnHandler returned;
+    {
+        std::lock_guard lock(mutex_);
+        ++watches_;
+        onReturn_ = std::move(onReturn);
+        if (serverGone_ && serverBack_) {
+            serverGone_ = serverBack_ = false;
+            returned = std::move(onReturn_);
+            onReturn_ = {};
+        }
+    }
+    if (returned)
+        returned();
+}
+
+void FakeSystemMixSource::unwatchServer()
+{
+    std::lock_guard lock(mutex_);
+    onReturn_ = {};
+}
+
+void FakeSystemMixSource::loseServer()
+{
+    FailureHandler onFailure;
+    {
+        std::lock_guard lock(mutex_);
+        serverGone_ = true;
+        serverBack_ = false;
+        if (running_)
+            onFailure = onFailure_;
+    }
+    if (onFailure)
+        onFailure(QStringLiteral("lost the sound server"));
+}
+
+void FakeSystemMixSource::serverReturns()
+{
+    std::lock_guard lock(mutex_);
+    serverBack_ = true;
+}
+
+int FakeSystemMixSource::watchCount() const
+{
+    std::lock_guard lock(mutex_);
+    return watches_;
+}
+
+bool FakeSystemMixSource::isWatching() const
+{
+    std::lock_guard lock(mutex_);
+    return bool(onReturn_);
 }
 
 double FakeSystemMixSource::nominalRate() const

@@ -14,6 +14,8 @@ public:
     std::optional<QString> defaultMonitor(QString* problem = nullptr) override;
     std::optional<Failure> start(const QString& monitor, BlockHandler onBlock, FailureHandler onFailure) override;
     void stop() override;
+    void watchServer(ReturnHandler onReturn) override;
+    void unwatchServer() override;
     double nominalRate() const override;
     int channelCount() const override;
 
@@ -26,10 +28,16 @@ public:
     bool feed(const std::vector<float>& interleaved);
     // The stream breaks; false when not running.
     bool breakStream(const QString& reason);
+    // The sound server goes: a running stream breaks, and set-ups fail at
+    // connecting until it is back. It counts as back at the next watch call.
+    void loseServer();
+    void serverReturns();
 
     bool isRunning() const;
     int startCount() const;
     int stopCount() const;
+    int watchCount() const;
+    bool isWatching() const;
     QString startedMonitor() const;
 
 private:
@@ -41,6 +49,10 @@ private:
     bool running_ = false;
     BlockHandler onBlock_;
     FailureHandler onFailure_;
+    ReturnHandler onReturn_;
+    bool serverGone_ = false;
+    bool serverBack_ = false;
+    int watches_ = 0;
     int starts_ = 0;
     int stops_ = 0;
     QString startedMonitor_;

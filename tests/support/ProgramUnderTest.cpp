@@ -9,7 +9,9 @@ ProgramUnderTest::ProgramUnderTest(const QString& display, const QString& busAdd
                                    QMap<QByteArray, QByteArray> extraEnvironment)
 {
     IsolatedHome& home = IsolatedHome::current();
-    outputPath_ = home.root() + QStringLiteral("/program-output.txt");
+    // Each start keeps its own output, so two at once can be told apart.
+    static int started = 0;
+    outputPath_ = home.root() + QStringLiteral("/program-output-%1.txt").arg(++started);
     ChildProcess::Options options;
     options.arguments = {QStringLiteral(ORVELLA_BINARY)};
     options.environment = std::move(extraEnvironment);

@@ -118,6 +118,18 @@ void PulseServer::kill()
     process_.reset();
 }
 
+void PulseServer::pause()
+{
+    if (process_)
+        process_->signal(SIGSTOP);
+}
+
+void PulseServer::resume()
+{
+    if (process_)
+        process_->signal(SIGCONT);
+}
+
 std::unique_ptr<ChildProcess> PulseServer::play(const std::vector<float>& interleaved)
 {
     const QString path = dir_.path() + QStringLiteral("/play%1.raw").arg(played_++);

@@ -33,6 +33,10 @@ public:
     // back on the same socket.
     void kill();
     bool start();
+    // Stops the server without ending it (it keeps its sockets but answers
+    // nothing), and lets it go on.
+    void pause();
+    void resume();
 
     // Plays interleaved 32-bit float frames into the null sink until the
     // returned process is destroyed or the samples run out.
