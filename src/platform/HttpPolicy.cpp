@@ -28,11 +28,13 @@ bool isLoopbackHost(const QString& host)
     return address == QHostAddress(QHostAddress::LocalHost) || address == QHostAddress(QHostAddress::LocalHostIPv6);
 }
 
-// Errors below the HTTP layer: no status of the server's can be trusted.
+// Errors below the HTTP layer (connection, TLS, proxy, an unsafe redirect):
+// no status of the server's can be trusted. Qt also reports plain error
+// statuses (400 as a protocol error, 404 as a content error); those are answers.
 bool isTransportError(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
-    return (code > 0 && code < 200) || (code >= 300 && code < 400);
+    return code > 0 && code < 200;
 }
 
 class CallImpl final : public HttpPolicy::Call {

@@ -2,9 +2,13 @@
 
 #include "app/ClassicMenuBuilder.h"
 #include "library/RecentlyPlayedManager.h"
+#include "online/SpotifyAPI.h"
+#include "online/SpotifyAuthManager.h"
 #include "panels/MenuVisibilityManager.h"
 #include "panels/WidgetManager.h"
 #include "support/FakeAudioOutputDevices.h"
+#include "support/LocalHttpServer.h"
+#include "support/WaitFor.h"
 
 #include <QAction>
 #include <QMenu>
@@ -269,6 +273,45 @@ TEST_F(ClassicMenu, ItemsOutlivingTheDelegateDoNothing)
     menu.find("30 minutes")->trigger();
     menu.find("Show Widget")->trigger();
     EXPECT_FALSE(WidgetManager::shared().isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// A connected account whose queue comes from a local Web API.
+struct ConnectedAccount {
+    LocalHttpServer webAPI;
+    LocalHttpServer accounts;
+
+    explicit ConnectedAccount(TestContext& test)
+    {
+        const QString service = QStringLiteral("com.quillfen.orvella.spotify");
+        const double referenceNow = test.clock().wallNow().toMSecsSinceEpoch() / 1000.0 - 978307200.0;
+        test.secretStore().items.insert({service, QStringLiteral("access_token")}, QStringLiteral("token"));
+        test.secretStore().items.insert({service, QStringLiteral("refresh_token")}, QStringLiteral("refresh"));
+        test.secretStore().items.insert({service, QStringLiteral("expires_at")}, QString::number(referenceNow + 3600, 'g', 17));
+        test.context().install(std::make_unique<SpotifyAuthManager>(
+            SpotifyAuthManager::Settings{QStringLiteral("0123456789abcdef0123456789abcdef"), accounts.url(), 0}));
+        test.context().install(std::make_unique<SpotifyAPI>(SpotifyAPI::Settings{webAPI.url()}));
+        webAPI.setResponse(QStringLiteral("/v1/me/player/queue"), "application/json",
+                           R"({"queue":[{"name":"Coming","artists":[{"name":"Up"}]}]})");
+        TestContext::flushMainQueue();
+    }
+};
+
+TEST_F(ClassicMenu, AConnectedAccountShowsLoadingUntilTheQueueArrives)
+{
+    ConnectedAccount account(test);
+    account.webAPI.hold();
+    launch();
+    play(App::spotify, "Song", "Band");
+    const MenuModel first = delegate->buildMenu();
+    EXPECT_EQ(titles(submenuOf(first, "Up Next")), QStringList{"Loading\u2026"});
+    ASSERT_TRUE(waitFor([&] { return !account.webAPI.requests().isEmpty(); }));
+    account.webAPI.release();
+    ASSERT_TRUE(waitFor([&] { return !SpotifyAPI::shared().cachedQueue().isEmpty(); }));
+    EXPECT_EQ(titles(submenuOf(delegate->buildMenu(), "Up Next")), QStringList{"Coming \u2014 Up"});
 }
 
 } // namespace

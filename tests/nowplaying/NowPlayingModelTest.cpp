@@ -142,6 +142,10 @@ TEST_F(Model, TheQueueIsAskedForOncePerTurnToSpotify)
     service->refresh(); // spotify -> spotify: no new request
     newLog();
     EXPECT_EQ(queueRequests, 1);
+    // Past the pause the queue client keeps after a failed fetch.
+    test.advance(5);
+    newLog();
+    EXPECT_EQ(queueRequests, 1);
     host.setRunning(App::spotify, false);
     service->refresh();
     host.setRunning(App::spotify, true);

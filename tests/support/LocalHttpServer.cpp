@@ -16,6 +16,10 @@ QByteArray reasonPhrase(int status)
         return "OK";
     case 204:
         return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
     case 404:
         return "Not Found";
     case 500:
@@ -118,9 +122,15 @@ private:
 
     void answer(QTcpSocket* socket, const LocalHttpServer::Request& request, const LocalHttpServer::Response& response)
     {
+        if (response.closeWithoutReply) {
+            socket->disconnectFromHost();
+            return;
+        }
         QByteArray reply =
             "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
         reply += "Content-Type: " + response.contentType + "\r\n";
+        for (const auto& [name, value] : response.headers)
+            reply += name + ": " + value + "\r\n";
         if (!response.omitContentLength)
             reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
         reply += "Connection: close\r\n\r\n";

@@ -26,6 +26,10 @@ public:
         bool trickle = false;
         // Leaves out Content-Length; the body then ends when the connection closes.
         bool omitContentLength = false;
+        // Extra reply headers.
+        QList<QPair<QByteArray, QByteArray>> headers = {};
+        // Reads the request, then closes the connection without a word.
+        bool closeWithoutReply = false;
     };
 
     struct Request {
