@@ -456,12 +456,13 @@ void NowPlayingService::applySystemAudioActivity(const Bands& bands)
         return;
     }
 
-    if (!bridge.isLive()) {
+    if (!bridge.isCapturing()) {
         // Without capture the play state follows the user's commands alone.
         const bool target = !d->systemAudioUserPaused;
         if (isPlaying_ != target)
             setIsPlaying(target);
-    } else if (!(level > kLiveThreshold)) {
+    } else if (!live) {
+        // Silence heard by running capture counts toward paused.
         d->systemAudioActivityTicks = 0;
         ++d->systemAudioSilenceTicks;
         if (d->systemAudioSilenceTicks >= kQuietUpdatesToPause && isPlaying_)
