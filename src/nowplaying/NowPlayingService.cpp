@@ -16,6 +16,7 @@
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/OutsideText.h"
 #include "platform/Permissions.h"
 #include "platform/ScriptRunner.h"
 #include "platform/UserDefaults.h"
@@ -77,12 +78,29 @@ double readNumber(const QString& field)
     return ok && std::isfinite(value) ? value : 0;
 }
 
+// A poll answer's fields, the texts among them cut where they enter.
+QStringList pollFields(const QString& answer)
+{
+    QStringList fields = answer.split(QStringLiteral("|||"), Qt::KeepEmptyParts);
+    for (qsizetype i = 0; i < std::min<qsizetype>(3, fields.size()); ++i)
+        fields[i] = OutsideText::cut(fields[i]);
+    if (fields.size() >= 7)
+        fields[6] = OutsideText::address(fields[6].trimmed());
+    return fields;
+}
+
 std::optional<QString> textValue(const QVariantMap& info, const QString& key)
 {
     const auto it = info.constFind(key);
     if (it == info.constEnd() || it->metaType().id() != QMetaType::QString)
         return std::nullopt;
     return it->toString();
+}
+
+std::optional<QString> outsideText(const QVariantMap& info, const QString& key)
+{
+    const auto text = textValue(info, key);
+    return text ? std::optional<QString>(OutsideText::cut(*text)) : std::nullopt;
 }
 
 // Any numeric value; text, booleans and non-finite numbers count as missing.
@@ -569,7 +587,7 @@ bool NowPlayingService::refreshAppleMusic(bool playingOnly)
         return keepsLastKnown(Player::appleMusic, playingOnly);
     if (!answer || *answer == QStringLiteral("STOPPED"))
         return false;
-    const QStringList fields = answer->split(kSeparator, Qt::KeepEmptyParts);
+    const QStringList fields = pollFields(*answer);
     if (fields.size() < 6)
         return false;
     if (playingOnly && fields[5] != QStringLiteral("true"))
@@ -597,7 +615,7 @@ bool NowPlayingService::refreshSpotify(bool playingOnly)
         return keepsLastKnown(Player::spotify, playingOnly);
     if (!answer || *answer == QStringLiteral("STOPPED"))
         return false;
-    const QStringList fields = answer->split(kSeparator, Qt::KeepEmptyParts);
+    const QStringList fields = pollFields(*answer);
     if (fields.size() < 6)
         return false;
     if (playingOnly && fields[5] != QStringLiteral("true"))
@@ -654,9 +672,9 @@ void NowPlayingService::applyMusicNotification(const QVariantMap& userInfo)
     if (activePlayer_ == Player::spotify && isPlaying_)
         return;
 
-    const QString name = textValue(userInfo, QStringLiteral("Name")).value_or(title_);
-    const QString artist = textValue(userInfo, QStringLiteral("Artist")).value_or(artist_);
-    const QString album = textValue(userInfo, QStringLiteral("Album")).value_or(album_);
+    const QString name = outsideText(userInfo, QStringLiteral("Name")).value_or(title_);
+    const QString artist = outsideText(userInfo, QStringLiteral("Artist")).value_or(artist_);
+    const QString album = outsideText(userInfo, QStringLiteral("Album")).value_or(album_);
     const double totalMs = numberValue(userInfo, QStringLiteral("Total Time")).value_or(duration_ * 1000.0);
     const QString key = name + QLatin1Char('-') + artist;
     const bool isNew = key != d->lastTrackKey;
@@ -702,12 +720,12 @@ void NowPlayingService::applySpotifyNotification(const QVariantMap& userInfo)
     if (activePlayer_ == Player::appleMusic && isPlaying_)
         return;
 
-    const QString name = textValue(userInfo, QStringLiteral("Name")).value_or(title_);
-    const QString artist = textValue(userInfo, QStringLiteral("Artist")).value_or(artist_);
-    const QString album = textValue(userInfo, QStringLiteral("Album")).value_or(album_);
+    const QString name = outsideText(userInfo, QStringLiteral("Name")).value_or(title_);
+    const QString artist = outsideText(userInfo, QStringLiteral("Artist")).value_or(artist_);
+    const QString album = outsideText(userInfo, QStringLiteral("Album")).value_or(album_);
     const double totalMs = numberValue(userInfo, QStringLiteral("Duration")).value_or(duration_ * 1000.0);
     const double position = numberValue(userInfo, QStringLiteral("Playback Position")).value_or(0.0);
-    const QString artworkAddress = textValue(userInfo, QStringLiteral("Artwork URL")).value_or(QString());
+    const QString artworkAddress = OutsideText::address(textValue(userInfo, QStringLiteral("Artwork URL")).value_or(QString()));
     const QString key = name + QLatin1Char('-') + artist;
     const bool isNew = key != d->lastTrackKey;
     const bool plays = state == QStringLiteral("Playing");
@@ -919,7 +937,7 @@ QList<NowPlayingService::UpNextTrack> NowPlayingService::upNextTracks(int limit)
         const qint64 playlistIndex = integer.match(index).hasMatch() ? index.toLongLong(&ok) : 0;
         if (!ok)
             continue;
-        tracks.append(UpNextTrack{fields[1], fields[2], playlistIndex});
+        tracks.append(UpNextTrack{OutsideText::cut(fields[1]), OutsideText::cut(fields[2]), playlistIndex});
     }
     return tracks;
 }
