@@ -37,7 +37,8 @@ public:
 class InstantPlayers final : public ScriptRunner {
 public:
     explicit InstantPlayers(bool paused) : paused_(paused) {}
-    std::optional<QString> run(const QString& source) override
+    using ScriptRunner::run;
+    std::optional<QString> run(const QString& source, int) override
     {
         if (!paused_)
             return QStringLiteral("STOPPED");

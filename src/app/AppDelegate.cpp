@@ -468,6 +468,24 @@ void AppDelegate::startAudioCapture()
     playingObserver_ = connect(service_.get(), &NowPlayingService::isPlayingChanged, this, deliver);
     deliver(service_->isPlaying());
 
+    // The rule also reads the source followed and both switches; a change of
+    // any of them applies it again on the next turn.
+    for (const QMetaObject::Connection& connection : captureObservers_)
+        disconnect(connection);
+    captureObservers_.clear();
+    auto lastPlayer = std::make_shared<NowPlayingService::Player>(service_->activePlayer());
+    captureObservers_.push_back(connect(service_.get(), &NowPlayingService::activePlayerChanged, this,
+                                        [this, lastPlayer](NowPlayingService::Player player) {
+                                            if (*lastPlayer == player)
+                                                return;
+                                            *lastPlayer = player;
+                                            dispatchMain(this, [this] { applyPowerModeToAudioCapture(); });
+                                        }));
+    const auto reapply = [this] { dispatchMain(this, [this] { applyPowerModeToAudioCapture(); }); };
+    captureObservers_.push_back(connect(&AudioBridge::shared(), &AudioBridge::isEnabledChanged, this, reapply));
+    captureObservers_.push_back(
+        connect(&PillVisibilityManager::shared(), &PillVisibilityManager::showVisualizerChanged, this, reapply));
+
     applyPowerModeToAudioCapture();
 
     // The power-mode manager re-reads the state on its own queued turn; made
@@ -481,14 +499,19 @@ void AppDelegate::startAudioCapture()
     // while paused.
     Scheduler& scheduler = AppContext::current().scheduler();
     audioRetryTimer_ = ScheduledTask(&scheduler, scheduler.every(kAudioRetryInterval, this, [this] {
-        if (service_->isPlaying())
+        if (service_->isPlaying() || service_->activePlayer() == NowPlayingService::Player::systemAudio)
             applyPowerModeToAudioCapture();
     }));
 }
 
 void AppDelegate::applyPowerModeToAudioCapture()
 {
-    if (service_->isPlaying() && PowerModeManager::shared().audioCaptureAllowed())
+    // Following system audio needs capture also through its silences, or
+    // the silence that pauses it would also end the listening that hears it
+    // come back.
+    const bool meter = service_->isPlaying() && PillVisibilityManager::shared().showVisualizer();
+    const bool following = service_->activePlayer() == NowPlayingService::Player::systemAudio;
+    if ((meter || following) && PowerModeManager::shared().audioCaptureAllowed())
         AudioBridge::shared().start();
     else
         AudioBridge::shared().stop();
