@@ -3,7 +3,12 @@
 #include "platform/FrontmostApplication.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTimer>
+
+#include <deque>
+#include <vector>
 
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>
@@ -62,9 +67,14 @@ public:
         const KeyCode code = XKeysymToKeycode(display_, keysym);
         if (code == 0)
             return false;
-        X11ErrorTrap trap(display_);
-        XTestFakeKeyEvent(display_, code, phase == Phase::down ? True : False, CurrentTime);
-        return !trap.failedSinceLastCheck();
+        // Typed while Super or Shift of the hot key are still down, a media
+        // key would reach its listeners as a different chord; it waits for
+        // them, in order behind what already waits.
+        if (pending_.empty())
+            waitingSince_.start();
+        pending_.push_back({code, phase == Phase::down});
+        flushWhenModifiersAreUp();
+        return true;
     }
 
     std::optional<QString> runKeystrokeScript(const QString& source) override
@@ -92,6 +102,9 @@ public:
         if (code == 0 || (shift && shiftCode == 0))
             return QStringLiteral("ERR: key not on the keyboard");
         X11ErrorTrap trap(display_);
+        // The keystroke is answered at once, so modifiers still held from a
+        // hot key are let go of rather than waited for.
+        releaseHeldModifiers();
         if (shift)
             XTestFakeKeyEvent(display_, shiftCode, True, CurrentTime);
         XTestFakeKeyEvent(display_, code, True, CurrentTime);
@@ -104,8 +117,75 @@ public:
     }
 
 private:
+    static constexpr int kModifierWaitMs = 1000;
+    static constexpr int kPollMs = 10;
+
+    struct Pending {
+        KeyCode code;
+        bool down;
+    };
+
+    // Keys of Shift, Ctrl, Alt, Super and the like that are down now; the
+    // lock keys do not count.
+    std::vector<KeyCode> heldModifiers() const
+    {
+        std::vector<KeyCode> held;
+        char keys[32] = {};
+        XQueryKeymap(display_, keys);
+        XModifierKeymap* map = XGetModifierMapping(display_);
+        if (!map)
+            return held;
+        const KeyCode numLock = XKeysymToKeycode(display_, XK_Num_Lock);
+        for (int index = 0; index < 8; ++index) {
+            if (index == LockMapIndex)
+                continue;
+            for (int k = 0; k < map->max_keypermod; ++k) {
+                const KeyCode code = map->modifiermap[index * map->max_keypermod + k];
+                if (code != 0 && code != numLock && (keys[code / 8] & (1 << (code % 8))))
+                    held.push_back(code);
+            }
+        }
+        XFreeModifiermap(map);
+        return held;
+    }
+
+    void releaseHeldModifiers()
+    {
+        for (const KeyCode code : heldModifiers())
+            XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    }
+
+    void flushWhenModifiersAreUp()
+    {
+        if (pending_.empty())
+            return;
+        if (!heldModifiers().empty()) {
+            if (waitingSince_.elapsed() < kModifierWaitMs) {
+                if (!retry_) {
+                    retry_ = std::make_unique<QTimer>();
+                    retry_->setSingleShot(true);
+                    retry_->setInterval(kPollMs);
+                    QObject::connect(retry_.get(), &QTimer::timeout, retry_.get(),
+                                     [this] { flushWhenModifiersAreUp(); });
+                }
+                retry_->start();
+                return;
+            }
+            // Held for long: let go of them on the server's side instead.
+            releaseHeldModifiers();
+        }
+        X11ErrorTrap trap(display_);
+        for (const Pending& key : pending_)
+            XTestFakeKeyEvent(display_, key.code, key.down ? True : False, CurrentTime);
+        pending_.clear();
+        trap.failedSinceLastCheck();
+    }
+
     std::unique_ptr<FrontmostApplication> frontmost_;
     Display* display_ = nullptr;
+    std::deque<Pending> pending_;
+    QElapsedTimer waitingSince_;
+    std::unique_ptr<QTimer> retry_;
 };
 
 } // namespace
