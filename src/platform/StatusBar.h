@@ -41,8 +41,13 @@ public:
     virtual void removeItem(StatusItem* item) = 0;
 };
 
+class PanelWatch;
+
 // A docked, frameless, always-on-top window per item at the top edge of the
-// primary screen, laid from the right. On X11 it is a dock with a strut.
+// primary screen, laid from the right. On X11 it is a dock with a strut that
+// reserves the band from the screen's top to its bottom edge, and it sits
+// below the panels that other programs dock at the top over its columns,
+// following them as they come, change and go.
 class DesktopStatusBar final : public StatusBar {
 public:
     explicit DesktopStatusBar(UserDefaults& defaults);
@@ -52,6 +57,9 @@ public:
     void removeItem(StatusItem* item) override;
 
 private:
+    void placeItems();
+
     UserDefaults& defaults_;
+    std::unique_ptr<PanelWatch> panels_;
     std::vector<std::unique_ptr<StatusItem>> items_;
 };
