@@ -26,7 +26,10 @@ public:
     // Distance of the item's right edge from the screen's right edge; kept
     // under the autosave name.
     virtual double offset() const = 0;
+    // Moves the item and remembers the place.
     virtual void setOffset(double offset) = 0;
+    // Moves the item without remembering the place (while it is dragged).
+    virtual void moveToOffset(double offset) = 0;
     // Where the item is on screen, for anchoring panels.
     virtual QRect screenRect() const = 0;
 };

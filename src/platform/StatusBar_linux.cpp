@@ -287,6 +287,14 @@ public:
         place();
     }
 
+    void moveToOffset(double offset) override
+    {
+        if (!std::isfinite(offset))
+            return;
+        offset_ = std::max(0.0, offset);
+        place();
+    }
+
     QRect screenRect() const override { return window_->geometry(); }
 
     unsigned long windowId() const { return window_->isVisible() ? (unsigned long)(window_->winId()) : 0; }

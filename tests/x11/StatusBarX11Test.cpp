@@ -164,6 +164,20 @@ TEST_F(StatusWindow, StartsBelowAPanelThatIsAlreadyThere)
     EXPECT_EQ(geometry()->right() + 1, 1280);
 }
 
+TEST_F(StatusWindow, MovingAlongTheBarIsStoredOnlyWhenAsked)
+{
+    show();
+    UserDefaults& defaults = test->context().defaults();
+    const QString key = QStringLiteral("statusbar.offset.OrvellaPlayer");
+    item->moveToOffset(100);
+    EXPECT_TRUE(waitFor([&] { return geometry() && geometry()->right() + 1 == 1280 - 100; }));
+    EXPECT_FALSE(defaults.doubleValue(key).has_value());
+    item->setOffset(120);
+    EXPECT_TRUE(waitFor([&] { return geometry() && geometry()->right() + 1 == 1280 - 120; }));
+    EXPECT_EQ(defaults.doubleValue(key), 120.0);
+    EXPECT_TRUE(sitsAt(0)) << "the strut follows the move";
+}
+
 TEST_F(StatusWindow, UnderAWindowManagerItsOwnStrutNeverPushesItDown)
 {
     WindowManager openbox;
