@@ -42,7 +42,8 @@ std::optional<QString> x11KeyCapText(unsigned long keysym)
         codepoint = *dead;
     if (codepoint < 0x21 || (codepoint >= 0x7f && codepoint < 0xa1))
         return std::nullopt; // space, controls
+    const QString text = QString::fromUcs4(&codepoint, 1);
+    const QString upper = text.toUpper();
     // One character stays one: ß is not "SS" on a key cap.
-    return QString::fromUcs4(&codepoint, 1).toUpper().size() == 1 ? QString::fromUcs4(&codepoint, 1).toUpper()
-                                                                   : QString::fromUcs4(&codepoint, 1);
+    return upper.size() == text.size() ? upper : text;
 }
