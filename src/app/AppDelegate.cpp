@@ -24,6 +24,7 @@
 #include "pill/PillVisibilityManager.h"
 #include "platform/AppContext.h"
 #include "platform/Clipboard.h"
+#include "platform/DebugLog.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PowerSource.h"
@@ -206,7 +207,15 @@ void AppDelegate::applyShortcuts()
         if (!binding)
             continue;
         const GlobalHotKeys::HotKeyId hotKeyId{kHotKeySignature, OrvellaShortcuts::carbonID(shortcut)};
-        hotKeyRefs_.push_back(hotKeys->registerHotKey(binding->keyCode, binding->modifiers, hotKeyId));
+        const auto ref = hotKeys->registerHotKey(binding->keyCode, binding->modifiers, hotKeyId);
+        hotKeyRefs_.push_back(ref);
+        // Desktops hold chords of their own (GNOME and sway take the default
+        // ones), and a refusal would otherwise go unnoticed.
+        if (!ref)
+            AppContext::current().log().append(
+                QStringLiteral("HotKeys"),
+                QStringLiteral("%1 shortcut %2 refused: another program holds it or the keyboard lacks the key")
+                    .arg(OrvellaShortcuts::displayName(shortcut), binding->displayString()));
     }
 }
 

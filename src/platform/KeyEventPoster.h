@@ -14,7 +14,9 @@ public:
     virtual ~KeyEventPoster() = default;
 
     // One media-key event to the whole desktop; false when it could not be
-    // made (no display, a keyboard without the key).
+    // made (no display, a keyboard without the key). While modifier keys are
+    // down (those of the hot key that asked for it) it waits for them, at
+    // most a second, so the key arrives without them; events keep their order.
     virtual bool postMediaKey(MediaKey key, Phase phase) = 0;
 
     // XTest on an X display (empty: $DISPLAY).
