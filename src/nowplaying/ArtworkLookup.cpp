@@ -169,7 +169,15 @@ std::optional<QImage> ArtworkLookup::lookupiTunesArtwork(const QString& title, c
     const std::optional<QByteArray> reply = get(address, kSearchTimeoutMs);
     if (!reply)
         return std::nullopt;
-    const std::optional<QJsonObject> picked = pickResult(*reply, album);
+    const std::optional<QString> imageAddress = artworkAddress(*reply, album);
+    if (!imageAddress)
+        return std::nullopt;
+    return downloadImage(QUrl(*imageAddress, QUrl::StrictMode));
+}
+
+std::optional<QString> ArtworkLookup::artworkAddress(const QByteArray& reply, const QString& album)
+{
+    const std::optional<QJsonObject> picked = pickResult(reply, album);
     if (!picked)
         return std::nullopt;
     const QJsonValue artwork = picked->value(QStringLiteral("artworkUrl100"));
@@ -177,7 +185,7 @@ std::optional<QImage> ArtworkLookup::lookupiTunesArtwork(const QString& title, c
         return std::nullopt;
     QString imageAddress = artwork.toString();
     imageAddress.replace(QStringLiteral("100x100"), QStringLiteral("600x600"));
-    return downloadImage(QUrl(imageAddress, QUrl::StrictMode));
+    return imageAddress;
 }
 
 std::optional<QImage> ArtworkLookup::downloadImage(const QUrl& address) const

@@ -35,6 +35,9 @@ public:
 
     // The source key of a Music track's artwork.
     static QString musicSourceKey(const QString& title, const QString& artist, const QString& album);
+    // The picture address a search reply offers for the album (600 px), or
+    // none when the reply names no usable result.
+    static std::optional<QString> artworkAddress(const QByteArray& reply, const QString& album);
 
     // Searches for the track and downloads the best result's picture. `apply`
     // runs on the GUI thread only when an image arrives. A key that is still

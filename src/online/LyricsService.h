@@ -42,6 +42,8 @@ public:
 
     // LRC text into timed lines sorted by time; never fails, any thread.
     static QList<SyncedLyric> parseSyncedLyrics(const QString& text);
+    // One lyrics-API record, under the requested title and artist; any thread.
+    static Lyrics parseAPIResponse(const QJsonObject& json, const QString& title, const QString& artist);
 
 Q_SIGNALS:
     void currentChanged();
@@ -50,7 +52,6 @@ Q_SIGNALS:
 private:
     void fetchExact(const QString& title, const QString& artist, const QString& album, const QString& key);
     void fetchFuzzy(const QString& title, const QString& artist, const QString& key);
-    static Lyrics parseAPIResponse(const QJsonObject& json, const QString& title, const QString& artist);
     static void dlog(const QString& message);
 
     QUrl endpoint(const QString& path, const QList<QPair<QString, QString>>& items) const;
