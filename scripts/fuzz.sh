@@ -131,12 +131,12 @@ coverage_scope() {
         ttml) echo "src/online/AppleMusicLyricsService.cpp|TTMLParserDelegate|parseTTML|parseTime|floatingPoint|attribute" ;;
         lyrics_reply) echo "src/online/LyricsService.cpp src/online/LrcParser.cpp|parseAPIResponse|parseSyncedLyrics|LrcParser::" ;;
         artwork_search) echo "src/nowplaying/ArtworkLookup.cpp|artworkAddress|pickResult" ;;
-        settings_file) echo "src/platform/UserDefaults.cpp|." ;;
+        settings_file) echo "src/platform/UserDefaults.cpp|load|code\\(|normalised|Value\\(|::(integer|string|data|array|dictionary|contains)\\(|writeLocked" ;;
         listening_stats) echo "src/library/ListeningStats.cpp|." ;;
-        recently_played) echo "src/library/RecentlyPlayedManager.cpp|." ;;
+        recently_played) echo "src/library/RecentlyPlayedManager.cpp|code|Reference|RecentlyPlayedManager\\(\\)|record|setTracks|save" ;;
         poll_answer) echo "src/nowplaying/NowPlayingService.cpp|readNumber|refreshAppleMusic|refreshSpotify|pollPlayer|timeRemainingText|seekTo" ;;
         upnext_answer) echo "src/nowplaying/NowPlayingService.cpp|upNextTracks|currentTrackReaction" ;;
-        mpris_metadata) echo "src/platform/MprisPlayerState.cpp src/platform/MprisNotificationCenter.cpp|Of\(|unwrapped|argumentOf|fromMetadata|fromProperties|userInfo" ;;
+        mpris_metadata) echo "src/platform/MprisPlayerState.cpp src/platform/MprisNotificationCenter.cpp|(text|names|integer|real|flag|objectPath|map)Of\(|unwrapped|argumentOf|fromMetadata|fromProperties|userInfo" ;;
         player_notification) echo "src/nowplaying/NowPlayingService.cpp|textValue|numberValue|Notification" ;;
         *) echo "src/|." ;;
     esac
@@ -147,7 +147,10 @@ run_coverage() {
     targets=$(pick_targets "${1:-all}")
     install_fuzz_packages
     local build=build/fuzz-coverage
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-14 \
+    # No ccache here: its base-dir rewriting leaves relative paths in the
+    # coverage mapping, which llvm-cov cannot match to the sources.
+    export CCACHE_DISABLE=1
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_COMPILER_LAUNCHER= \
         -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" \
         -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
         -DORVELLA_WERROR=OFF -DORVELLA_BENCH=OFF -DORVELLA_TESTS=ON >/dev/null
@@ -161,36 +164,41 @@ run_coverage() {
         [ -d "build/fuzz/corpus/$t" ] && find "build/fuzz/corpus/$t" -type f -exec cp -t "$corpus" {} +
         rm -f "$build/$t".profraw
         ORVELLA_FUZZ_CORPUS="$root/$build/corpus" LLVM_PROFILE_FILE="$root/$build/$t.profraw" \
-            QT_QPA_PLATFORM=offscreen "$build/tests/fuzz/test_fuzz_replay" --gtest_filter="*/$t" >/dev/null
+            QT_QPA_PLATFORM=offscreen "$build/tests/fuzz/test_fuzz_replay" --gtest_filter="*/$t" >"$build/$t.log" 2>&1 ||
+            { echo "The replay of $t failed; see $build/$t.log" >&2; exit 1; }
         llvm-profdata-14 merge -sparse "$build/$t.profraw" -o "$build/$t.profdata"
-        files=$(coverage_scope "$t" | cut -d'|' -f1)
+        files=$(coverage_scope "$t" | cut -d'|' -f1 | sed "s|src/|$root/src/|g")
         pattern=$(coverage_scope "$t" | cut -d'|' -f2-)
         # shellcheck disable=SC2086
-        llvm-cov-14 report -show-functions -instr-profile="$build/$t.profdata" \
+        llvm-cov-14 report -show-functions -Xdemangler=llvm-cxxfilt-14 -instr-profile="$build/$t.profdata" \
             "$build/tests/fuzz/test_fuzz_replay" $files |
             python3 -c '
 import re, sys
 target, pattern, files = sys.argv[1], re.compile(sys.argv[2]), sys.argv[3]
 regions = missed_regions = lines = missed_lines = 0
 rows = []
+columns = 0
 for line in sys.stdin:
     fields = line.split()
-    if len(fields) < 7 or not fields[-1].endswith("%") or not fields[-4].endswith("%"):
+    if fields[:1] == ["Name"]:
+        columns = len(fields) - 1  # Regions Miss Cover Lines Miss Cover [Branches Miss Cover]
         continue
-    name = " ".join(fields[:-6])
-    if name in ("Name", "TOTAL") or not pattern.search(name):
+    if not columns or len(fields) <= columns or fields[0] == "TOTAL" or not fields[-1].endswith("%"):
         continue
-    r, mr, _, l, ml, _ = fields[-6:]
+    name = " ".join(fields[:-columns])
+    if not pattern.search(name):
+        continue
+    r, mr, _, l, ml = fields[-columns:][:5]
     regions += int(r); missed_regions += int(mr); lines += int(l); missed_lines += int(ml)
     rows.append((name, int(l), int(ml)))
 def pct(total, missed):
     return "%.1f%%" % (100.0 * (total - missed) / total) if total else "-"
-print("%-20s functions %-3d lines %s (%d/%d)  regions %s (%d/%d)  [%s]" % (
+print("%-20s functions %-3d lines %s (%d/%d)  regions %s (%d/%d)" % (
     target, len(rows), pct(lines, missed_lines), lines - missed_lines, lines,
-    pct(regions, missed_regions), regions - missed_regions, regions, files))
+    pct(regions, missed_regions), regions - missed_regions, regions))
 for name, l, ml in rows:
     if ml:
-        print("    %-70s %d of %d lines not run" % (name[:70], ml, l))
+        print("    %-72s %d of %d lines not run" % (name[:72], ml, l))
 ' "$t" "$pattern" "$files"
     done
 }
