@@ -345,6 +345,30 @@ TEST_F(MenuPanel, ClosingRollsUpOnceAndTellsTheOwnerAfterwards)
     EXPECT_EQ(closed, 1);
 }
 
+TEST_F(MenuPanel, TheOwnerMayReleaseThePanelInsideOnCloseOnTheRealTick)
+{
+    make();
+    open();
+    panel->onClose = [this] {
+        ++closed;
+        panel.reset();
+    };
+    panel->close();
+    test.advance(OrvellaMenuPanel::kCloseDuration + 0.05);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(panel);
+    EXPECT_FALSE(AnimationDriver::shared().isRunning());
+
+    // Also when it is closed while still opening.
+    make();
+    panel->onClose = [this] { panel.reset(); };
+    panel->present();
+    test.advance(0.1);
+    panel->close();
+    test.advance(OrvellaMenuPanel::kCloseDuration + 0.05);
+    EXPECT_FALSE(panel);
+}
+
 TEST_F(MenuPanel, AnActionRowClosesThePanel)
 {
     bool ran = false;
