@@ -5,6 +5,7 @@
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/FrontmostApplication.h"
 #include "platform/GlobalHotKeys.h"
+#include "platform/GlobalPointerWatch.h"
 #include "platform/HapticFeedback.h"
 #include "platform/KeyEventPoster.h"
 #include "platform/LoginItem.h"
@@ -42,5 +43,6 @@ std::unique_ptr<Platform> Platform::createDesktop(UserDefaults& defaults)
     platform->audioOutputs = AudioOutputDevices::createPulse();
     platform->loginItem = LoginItem::createXdgAutostart();
     platform->updater = std::make_unique<StandinUpdater>();
+    platform->globalPointerWatch = GlobalPointerWatch::createX11();
     return platform;
 }

@@ -7,6 +7,7 @@ class Clipboard;
 class DistributedNotificationCenter;
 class FrontmostApplication;
 class GlobalHotKeys;
+class GlobalPointerWatch;
 class HapticFeedback;
 class KeyEventPoster;
 class LoginItem;
@@ -42,6 +43,7 @@ struct Platform {
     std::unique_ptr<AudioOutputDevices> audioOutputs;
     std::unique_ptr<LoginItem> loginItem;
     std::unique_ptr<Updater> updater;
+    std::unique_ptr<GlobalPointerWatch> globalPointerWatch;
 
     // The Linux implementations and stand-ins.
     static std::unique_ptr<Platform> createDesktop(UserDefaults& defaults);

@@ -55,6 +55,8 @@ TestContext::TestContext()
     auto updater = std::make_unique<FakeUpdater>();
     updater_ = updater.get();
     platform->updater = std::move(updater);
+    platform->globalPointerWatch = std::make_unique<FakeGlobalPointerWatch>();
+    pointerWatch_ = static_cast<FakeGlobalPointerWatch*>(platform->globalPointerWatch.get());
     // Tests that drive players replace these with their fakes.
     platform->scriptRunner = std::make_unique<StandinScriptRunner>();
     platform->distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();

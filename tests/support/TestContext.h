@@ -6,6 +6,7 @@
 #include "support/FakeAudioOutputDevices.h"
 #include "support/FakeFrontmostApplication.h"
 #include "support/FakeGlobalHotKeys.h"
+#include "support/FakeGlobalPointerWatch.h"
 #include "support/FakeKeyEventPoster.h"
 #include "support/FakeLoginItem.h"
 #include "support/FakePermissions.h"
@@ -38,6 +39,7 @@ public:
     FakeAudioOutputDevices& audioOutputs() { return *audioOutputs_; }
     FakeLoginItem& loginItem() { return *loginItem_; }
     FakeUpdater& updater() { return *updater_; }
+    FakeGlobalPointerWatch& pointerWatch() { return *pointerWatch_; }
 
     // Runs what the main queue holds, then moves time on, then runs what the
     // timers queued; repeat calls are cheap.
@@ -59,5 +61,6 @@ private:
     FakeAudioOutputDevices* audioOutputs_ = nullptr;
     FakeLoginItem* loginItem_ = nullptr;
     FakeUpdater* updater_ = nullptr;
+    FakeGlobalPointerWatch* pointerWatch_ = nullptr;
     std::unique_ptr<AppContext> context_;
 };
