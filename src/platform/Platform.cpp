@@ -10,6 +10,7 @@
 #include "platform/KeyEventPoster.h"
 #include "platform/LoginItem.h"
 #include "platform/MprisBridge.h"
+#include "platform/PanelWindowHints.h"
 #include "platform/Permissions.h"
 #include "platform/ScriptRunner.h"
 #include "platform/PowerSource.h"
@@ -44,5 +45,6 @@ std::unique_ptr<Platform> Platform::createDesktop(UserDefaults& defaults)
     platform->loginItem = LoginItem::createXdgAutostart();
     platform->updater = std::make_unique<StandinUpdater>();
     platform->globalPointerWatch = GlobalPointerWatch::createX11();
+    platform->panelWindowHints = PanelWindowHints::createX11();
     return platform;
 }

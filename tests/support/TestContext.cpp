@@ -57,6 +57,8 @@ TestContext::TestContext()
     platform->updater = std::move(updater);
     platform->globalPointerWatch = std::make_unique<FakeGlobalPointerWatch>();
     pointerWatch_ = static_cast<FakeGlobalPointerWatch*>(platform->globalPointerWatch.get());
+    platform->panelWindowHints = std::make_unique<FakePanelWindowHints>();
+    panelHints_ = static_cast<FakePanelWindowHints*>(platform->panelWindowHints.get());
     // Tests that drive players replace these with their fakes.
     platform->scriptRunner = std::make_unique<StandinScriptRunner>();
     platform->distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();

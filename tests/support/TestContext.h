@@ -9,6 +9,7 @@
 #include "support/FakeGlobalPointerWatch.h"
 #include "support/FakeKeyEventPoster.h"
 #include "support/FakeLoginItem.h"
+#include "support/FakePanelWindowHints.h"
 #include "support/FakePermissions.h"
 #include "support/FakePowerSource.h"
 #include "support/FakeStatusBar.h"
@@ -40,6 +41,7 @@ public:
     FakeLoginItem& loginItem() { return *loginItem_; }
     FakeUpdater& updater() { return *updater_; }
     FakeGlobalPointerWatch& pointerWatch() { return *pointerWatch_; }
+    FakePanelWindowHints& panelHints() { return *panelHints_; }
 
     // Runs what the main queue holds, then moves time on, then runs what the
     // timers queued; repeat calls are cheap.
@@ -62,5 +64,6 @@ private:
     FakeLoginItem* loginItem_ = nullptr;
     FakeUpdater* updater_ = nullptr;
     FakeGlobalPointerWatch* pointerWatch_ = nullptr;
+    FakePanelWindowHints* panelHints_ = nullptr;
     std::unique_ptr<AppContext> context_;
 };
