@@ -16,6 +16,7 @@
 #include "nowplaying/AudioSourceManager.h"
 #include "nowplaying/NowPlayingService.h"
 #include "online/SpotifyAPI.h"
+#include "online/SpotifyAuthManager.h"
 #include "panels/MenuStyleManager.h"
 #include "panels/OrvellaMenuPanel.h"
 #include "panels/OrvellaPreviewPanel.h"
@@ -83,6 +84,9 @@ void AppDelegate::applicationDidFinishLaunching()
     buildMainMenu();
     UpdaterManager::shared();
     AnalyticsManager::shared().pingIfNeeded();
+    // The account's tokens are asked of the keyring now, so the first menu
+    // already knows whether it is connected.
+    SpotifyAuthManager::shared();
     startAudioCapture();
     NotificationCenter& notifications = AppContext::current().notifications();
     observers_.push_back(notifications.addObserver(SpotifyAPI::queueRefreshedNotification, this,
