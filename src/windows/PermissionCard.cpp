@@ -173,12 +173,13 @@ PermissionCard::PermissionCard(QString icon, QColor iconColor, QString title, QS
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    // The title wraps rather than run into the control; the description
-    // keeps to two lines.
+    // The title wraps rather than run into the control. The description may
+    // take a third line: cut at two, the choice cards lose the very facts
+    // the choice depends on.
     titleText_ = new ClampedText(title_, systemFont(13, QFont::DemiBold), OrvellaColor::textPrimary(), 0, this);
     titleText_->setObjectName(QStringLiteral("title"));
     descriptionText_ =
-        new ClampedText(description_, systemFont(11, QFont::Normal), OrvellaColor::textMuted(), 2, this);
+        new ClampedText(description_, systemFont(11, QFont::Normal), OrvellaColor::textMuted(), 3, this);
     descriptionText_->setObjectName(QStringLiteral("description"));
     text->addWidget(titleText_);
     text->addWidget(descriptionText_);

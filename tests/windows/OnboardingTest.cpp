@@ -258,13 +258,11 @@ TEST_F(Onboarding, CardTextsAndControlsKeepApartInsideTheirCards)
             EXPECT_FALSE(title.intersects(control)) << name;
             EXPECT_FALSE(description.intersects(control)) << name;
 
+            // Every fact of a description shows: the choice depends on them.
             const QStringList lines = c->descriptionText()->lines();
-            EXPECT_LE(lines.size(), 2) << name;
+            EXPECT_LE(lines.size(), 3) << name;
             const QString shown = lines.join(QLatin1Char(' '));
-            if (shown != c->description()) {
-                ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << name << ": " << shown.toStdString();
-                EXPECT_TRUE(c->description().simplified().startsWith(shown.chopped(1).simplified())) << name;
-            }
+            EXPECT_EQ(shown.simplified(), c->description().simplified()) << name;
 
             // No ink in the gap between the text column and the control.
             const QImage image = ImageProbe::render(*c);
