@@ -16,6 +16,8 @@ AppDelegate* delegate = nullptr;
 
 int main(int argc, char** argv)
 {
+    // The sign-in web view needs this before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     process::app = &application;
     QApplication::setApplicationName(QStringLiteral("Orvella"));
