@@ -137,24 +137,24 @@ QString AppleMusicAuthWindow::userScript(const QString& developerToken, const QS
         + QString::fromUtf8(kConsoleForwarding);
 }
 
-bool AppleMusicAuthWindow::ensureHost()
+bool AppleMusicAuthWindow::createHost()
 {
-    if (!webView_)
-        webView_ = options_.makeHost(this);
+    webView_ = options_.makeHost(this);
     return webView_ != nullptr;
 }
 
 void AppleMusicAuthWindow::present()
 {
-    if (!ensureHost()) {
-        report(AuthResult::error(QStringLiteral("sign-in web view not available")));
-        return;
-    }
     if (!didLoadPage_) {
         didLoadPage_ = true;
+        if (!createHost()) {
+            report(AuthResult::error(QStringLiteral("sign-in web view not available")));
+            return;
+        }
         loadAuthPage();
     }
-    webView_->present();
+    if (webView_)
+        webView_->present();
 }
 
 void AppleMusicAuthWindow::dismiss()

@@ -64,7 +64,7 @@ private:
     void userClosed() override;
     void loadFailed(const QString& description) override;
 
-    bool ensureHost();
+    bool createHost();
     void loadAuthPage();
     bool isAllowedPage(const QUrl& url) const;
     void report(const AuthResult& result);

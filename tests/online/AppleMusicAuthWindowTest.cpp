@@ -164,6 +164,7 @@ TEST_F(AppleMusicAuthWindowTest, PageThatCannotBeHadIsReportedAndNothingLoads)
 TEST_F(AppleMusicAuthWindowTest, MissingWebViewPluginIsAnError)
 {
     make(false).present();
+    window->present();
     EXPECT_EQ(results, std::vector{AuthResult::error(QStringLiteral("sign-in web view not available"))});
 }
 
