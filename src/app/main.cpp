@@ -27,6 +27,8 @@ int main(int argc, char** argv)
         return DisplayChoice::kNoDisplayExitStatus;
     }
     display.apply();
+    // The sign-in web view needs this before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     process::app = &application;
     QApplication::setApplicationName(QStringLiteral("Orvella"));

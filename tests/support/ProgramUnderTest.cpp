@@ -22,6 +22,11 @@ ProgramUnderTest::ProgramUnderTest(const QString& display, const QString& busAdd
     if (!options.environment.contains("QT_QPA_PLATFORM"))
         options.environment.insert("QT_QPA_PLATFORM", "xcb");
     options.unset = std::move(unset);
+    // The program shares GL contexts for the sign-in web view; without this
+    // the test server's software GL driver leaks at exit, which the
+    // sanitizer build counts as ours.
+    if (!options.environment.contains("QT_XCB_GL_INTEGRATION"))
+        options.environment.insert("QT_XCB_GL_INTEGRATION", "none");
     options.outputFile = QFile::encodeName(outputPath_);
     process_ = std::make_unique<ChildProcess>(options);
 }
