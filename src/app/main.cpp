@@ -27,17 +27,18 @@ int main(int argc, char** argv)
         return DisplayChoice::kNoDisplayExitStatus;
     }
     display.apply();
+    QCoreApplication::setApplicationName(QStringLiteral("Orvella"));
+    // A second start ends before it touches the display or the settings.
+    const std::unique_ptr<SingleInstance> instance = SingleInstance::claim();
+    if (!instance)
+        return 0;
     // The sign-in web view needs this before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     process::app = &application;
-    QApplication::setApplicationName(QStringLiteral("Orvella"));
     QApplication::setDesktopFileName(QStringLiteral("orvella"));
     QApplication::setApplicationVersion(BuildInfo::version());
     application.setProperty("buildNumber", BuildInfo::buildNumber());
-    const std::unique_ptr<SingleInstance> instance = SingleInstance::claim();
-    if (!instance)
-        return 0;
 
     int status = 0;
     {
