@@ -211,8 +211,8 @@ CustomizationSection::CustomizationSection(PillVisibilityManager& pillVis, MenuV
     themes->addRow(themeList);
 
     SettingsGroup* style = addGroup(QStringLiteral("Right-Click Menu Style"),
-                                    QStringLiteral("Classic uses macOS's native menu. Liquid Glass uses Orvella's custom "
-                                                   "translucent panel."));
+                                    QStringLiteral("Classic uses the desktop's standard menu. Liquid Glass uses "
+                                                   "Orvella's custom translucent panel."));
     auto* track = new SegmentTrack(style->card());
     track->setObjectName(QStringLiteral("stylePicker"));
     auto* segments = new QHBoxLayout(track);
