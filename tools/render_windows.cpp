@@ -1,12 +1,14 @@
-// Renders the onboarding or the About window into a PNG, for reviewing their
+// Renders the onboarding, the About or the settings window into a PNG, for reviewing their
 // looks without a desktop:
 //
 //   render_windows --window onboarding --out onboarding.png --scale 2 --seconds 1
 //       --granted --answered --hover 3
+//   render_windows --window settings --section widget --out widget.png
 //
 // The window is built by its own controller on the screen of the platform in
 // use; an offscreen screen of another size is chosen with
 // QT_QPA_PLATFORM="offscreen:configfile=<json>".
+#include "design/OrvellaWindowBackground.h"
 #include "platform/SecretStore.h"
 #include "platform/AppContext.h"
 #include "platform/Clipboard.h"
@@ -20,11 +22,14 @@
 #include "windows/OnboardingWindowController.h"
 #include "windows/PermissionCard.h"
 #include "windows/ScreenFit.h"
+#include "windows/SettingsView.h"
+#include "windows/SettingsWindowController.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -89,7 +94,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders an Orvella window to a PNG."));
     parser.addHelpOption();
-    const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("onboarding or about."),
+    const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("onboarding, about or settings."),
                                     QStringLiteral("name"), QStringLiteral("onboarding"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("PNG file to write."), QStringLiteral("file"));
     const QCommandLineOption scale(QStringLiteral("scale"), QStringLiteral("Device pixel ratio (default 2)."),
@@ -104,7 +109,11 @@ int main(int argc, char** argv)
     const QCommandLineOption hover(QStringLiteral("hover"), QStringLiteral("Hover the card at this index."),
                                    QStringLiteral("index"));
     const QCommandLineOption scroll(QStringLiteral("scroll"), QStringLiteral("Scroll the content to its end."));
-    parser.addOptions({window, out, scale, seconds, font, granted, answered, hover, scroll});
+    const QCommandLineOption section(QStringLiteral("section"),
+                                     QStringLiteral("The settings section to show (default customization)."),
+                                     QStringLiteral("name"), QStringLiteral("customization"));
+    const QCommandLineOption page(QStringLiteral("page"), QStringLiteral("Render the whole settings page, unscrolled."));
+    parser.addOptions({window, out, scale, seconds, font, granted, answered, hover, scroll, section, page});
     parser.process(app);
     if (!parser.isSet(out))
         return fail(QStringLiteral("--out is required"));
@@ -148,8 +157,23 @@ int main(int argc, char** argv)
                 if (index < view->cards().size())
                     view->cards()[index]->setHovering(true);
             }
+        } else if (parser.value(window) == QLatin1String("settings")) {
+            SettingsWindowController::shared().show();
+            shown = SettingsWindowController::shared().window();
+            const auto chosen = SettingsView::fromRawValue(parser.value(section));
+            if (!chosen)
+                return fail(QStringLiteral("no settings section ") + parser.value(section));
+            SettingsWindowController::shared().view()->setSection(*chosen);
+            if (parser.isSet(page)) {
+                // The page at its full height, as if the window were tall enough.
+                QWidget* content = SettingsWindowController::shared().view()->page();
+                content->resize(content->width(), content->heightForWidth(content->width()) > 0
+                                                      ? content->heightForWidth(content->width())
+                                                      : content->sizeHint().height());
+                shown = content;
+            }
         } else {
-            return fail(QStringLiteral("--window is onboarding or about"));
+            return fail(QStringLiteral("--window is onboarding, about or settings"));
         }
         advance(parser.value(seconds).toDouble());
         if (parser.isSet(scroll))
@@ -159,7 +183,15 @@ int main(int argc, char** argv)
         QImage image(shown->size() * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::black);
-        shown->render(&image);
+        if (shown->isWindow()) {
+            shown->render(&image);
+        } else {
+            // A page alone: the window's background behind it, as in the window.
+            QPainter painter(&image);
+            OrvellaWindowBackground::paint(painter, QRectF(QPointF(0, 0), QSizeF(shown->size())));
+            painter.end();
+            shown->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
         if (!image.save(parser.value(out)))
             status = fail(QStringLiteral("cannot write ") + parser.value(out));
         std::printf("%s: %dx%d window\n", qPrintable(parser.value(out)), shown->width(), shown->height());

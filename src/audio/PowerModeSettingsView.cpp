@@ -3,6 +3,7 @@
 #include "audio/PowerModeManager.h"
 #include "design/OrvellaWindowBackground.h"
 #include "design/Painting.h"
+#include "design/SwitchToggle.h"
 #include "design/SystemSymbol.h"
 
 #include <QAbstractButton>
@@ -232,39 +233,6 @@ private:
     bool effective_ = false;
 };
 
-// A switch: a capsule track, green when on, with a round knob.
-class SwitchToggle final : public QAbstractButton {
-public:
-    SwitchToggle()
-    {
-        setObjectName(QStringLiteral("visualizerToggle"));
-        setAccessibleName(QStringLiteral("Visualizer"));
-        setCheckable(true);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override { return {38, 22}; }
-
-protected:
-    // The binding decides the state; the click only asks for the other one.
-    void nextCheckState() override {}
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF track(0.5, 0.5, width() - 1.0, height() - 1.0);
-        const double radius = track.height() / 2;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isChecked() ? kSystemGreen : Painting::white(0.18));
-        painter.drawRoundedRect(track, radius, radius);
-        const double knob = track.height() - 4;
-        const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
-        painter.setBrush(isEnabled() ? QColor(Qt::white) : Painting::white(0.5));
-        painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    }
-};
-
 // "Reset <mode> to Defaults" on a faint rounded plate.
 class ResetButton final : public QAbstractButton {
 public:
@@ -476,6 +444,8 @@ void PowerModeSettingsView::buildSettingsForm(QVBoxLayout* column)
     column->addWidget(padded(summary_, 24, 18, 24, 16));
 
     auto* toggle = new SwitchToggle;
+    toggle->setObjectName(QStringLiteral("visualizerToggle"));
+    toggle->setAccessibleName(QStringLiteral("Visualizer"));
     visualizerToggle_ = toggle;
     connect(toggle, &QAbstractButton::clicked, this, [this] { setVisualizerEnabled(!visualizerToggle_->isChecked()); });
     column->addWidget(settingRow(QStringLiteral("Visualizer"), QStringLiteral("Render the four bars in the menu bar widget."),

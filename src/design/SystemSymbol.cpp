@@ -115,6 +115,17 @@ QPainterPath barsShape()
     return path;
 }
 
+QPainterPath personShape()
+{
+    // A round head over rounded shoulders.
+    QPainterPath shoulders;
+    shoulders.moveTo(-0.36, 0.44);
+    shoulders.cubicTo(-0.36, 0.10, -0.18, 0.02, 0, 0.02);
+    shoulders.cubicTo(0.18, 0.02, 0.36, 0.10, 0.36, 0.44);
+    shoulders.closeSubpath();
+    return ellipse({0, -0.24}, 0.18, 0.18).united(shoulders);
+}
+
 // An arc of the circle around `centre`, in Qt's degrees (0 at three
 // o'clock, counter-clockwise on screen).
 QPainterPath arcOf(QPointF centre, double radius, double start, double sweep)
@@ -328,6 +339,76 @@ QPainterPath basePath(const QString& name)
         QPainterPath slash;
         slash.addRoundedRect(QRectF(-0.025, -0.50, 0.05, 1.0), 0.025, 0.025);
         return bolt.united(tilt.map(slash));
+    }
+    if (name == QLatin1String("person"))
+        return stroked(personShape(), 0.07);
+    if (name == QLatin1String("person.crop.circle")) {
+        QPainterPath ring = stroked(ellipse({0, 0}, 0.44, 0.44), 0.07);
+        QPainterPath body;
+        body.moveTo(-0.28, 0.33);
+        body.cubicTo(-0.22, 0.12, -0.10, 0.08, 0, 0.08);
+        body.cubicTo(0.10, 0.08, 0.22, 0.12, 0.28, 0.33);
+        return ring.united(ellipse({0, -0.10}, 0.14, 0.14)).united(stroked(body, 0.07));
+    }
+    if (name == QLatin1String("info.circle")) {
+        QPainterPath stem;
+        stem.addRoundedRect(QRectF(-0.045, -0.06, 0.09, 0.30), 0.04, 0.04);
+        return stroked(ellipse({0, 0}, 0.44, 0.44), 0.07).united(ellipse({0, -0.19}, 0.055, 0.055)).united(stem);
+    }
+    if (name == QLatin1String("photo")) {
+        QPainterPath frame;
+        frame.addRoundedRect(QRectF(-0.46, -0.34, 0.92, 0.68), 0.10, 0.10);
+        QPainterPath hills = polygon({{-0.34, 0.24}, {-0.10, -0.04}, {0.04, 0.10}, {0.16, -0.02}, {0.34, 0.24}});
+        return stroked(frame, 0.07).united(hills).united(ellipse({0.18, -0.16}, 0.07, 0.07));
+    }
+    if (name == QLatin1String("text.alignleft")) {
+        QPainterPath path;
+        const double widths[] = {0.84, 0.56, 0.84, 0.46};
+        for (int i = 0; i < 4; ++i)
+            path = path.united(stroked(line({{-0.42, -0.30 + i * 0.20}, {-0.42 + widths[i], -0.30 + i * 0.20}}), 0.07));
+        return path;
+    }
+    if (name == QLatin1String("circle.lefthalf.filled")) {
+        QPainterPath half;
+        half.moveTo(0, -0.42);
+        half.arcTo(QRectF(-0.42, -0.42, 0.84, 0.84), 90, 180);
+        half.closeSubpath();
+        return stroked(ellipse({0, 0}, 0.42, 0.42), 0.07).united(half);
+    }
+    if (name == QLatin1String("square.stack.3d.up")) {
+        // Three stacked layers seen from above, the top one whole.
+        const auto layer = [](double y) {
+            return polygon({{0, y - 0.20}, {0.42, y}, {0, y + 0.20}, {-0.42, y}});
+        };
+        QPainterPath path = stroked(layer(-0.18), 0.07);
+        for (double y : {0.04, 0.22}) {
+            path = path.united(stroked(line({{-0.42, y}, {0, y + 0.20}, {0.42, y}}), 0.07));
+        }
+        return path;
+    }
+    if (name == QLatin1String("ruler")) {
+        QPainterPath body;
+        body.addRoundedRect(QRectF(-0.46, -0.18, 0.92, 0.36), 0.06, 0.06);
+        QPainterPath ruler = stroked(body, 0.07);
+        for (int i = 0; i < 7; ++i) {
+            const double x = -0.30 + i * 0.10;
+            ruler = ruler.united(stroked(line({{x, -0.18}, {x, i % 2 ? -0.06 : 0.02}}), 0.05));
+        }
+        return ruler;
+    }
+    if (name == QLatin1String("play.circle"))
+        return stroked(ellipse({0, 0}, 0.44, 0.44), 0.07)
+            .united(polygon({{-0.10, -0.18}, {0.20, 0.0}, {-0.10, 0.18}}));
+    if (name == QLatin1String("quote.bubble")) {
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(-0.46, -0.38, 0.92, 0.62), 0.18, 0.18);
+        bubble = bubble.united(polygon({{-0.26, 0.18}, {-0.04, 0.18}, {-0.30, 0.42}}));
+        QPainterPath quotes;
+        for (double x : {-0.14, 0.10}) {
+            quotes = quotes.united(ellipse({x, -0.10}, 0.07, 0.07));
+            quotes = quotes.united(polygon({{x - 0.01, -0.12}, {x + 0.07, -0.10}, {x - 0.04, 0.06}}));
+        }
+        return stroked(bubble, 0.07).united(quotes);
     }
     return {};
 }

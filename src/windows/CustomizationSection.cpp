@@ -1,0 +1,294 @@
+#include "windows/CustomizationSection.h"
+
+#include "design/AnimatedValue.h"
+#include "design/OrvellaColor.h"
+#include "design/Painting.h"
+#include "design/SystemSymbol.h"
+#include "design/ThemeManager.h"
+#include "panels/MenuStyleManager.h"
+#include "panels/MenuVisibilityManager.h"
+#include "pill/PillVisibilityManager.h"
+#include "windows/SettingsGroup.h"
+#include "windows/SettingsToggleRow.h"
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// The system colours of the dark appearance.
+const QColor kSystemPurple(191, 90, 242);
+const QColor kSystemPink(255, 55, 95);
+const QColor kSystemOrange(255, 159, 10);
+const QColor kSystemGray(152, 152, 157);
+
+template <typename Owner>
+SettingsToggleRow* toggle(SettingsGroup* group, const QString& title, const QString& symbol, Owner& owner,
+                          bool (Owner::*get)() const, void (Owner::*set)(bool), void (Owner::*changed)(bool))
+{
+    auto* row = new SettingsToggleRow(title, symbol, group);
+    group->addRow(row);
+    return bindToggleRow(row, owner, get, set, changed);
+}
+
+// One theme: its tile and name, with a check mark and a highlight while it
+// is the theme in force.
+class ThemeRow final : public QAbstractButton {
+public:
+    ThemeRow(OrvellaTheme theme, QWidget* parent)
+        : QAbstractButton(parent)
+        , theme_(theme)
+    {
+        setObjectName(QStringLiteral("theme.") + OrvellaThemes::rawValue(theme));
+        setText(OrvellaThemes::displayName(theme));
+        setAccessibleName(text());
+        setCheckable(true);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    OrvellaTheme theme() const { return theme_; }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(nameFont(true));
+        return {int(std::ceil(12 + 22 + 12 + metrics.horizontalAdvance(text()) + 12 + 12 + 12)), 9 + 22 + 9};
+    }
+
+protected:
+    void nextCheckState() override {}
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const QRectF box(rect());
+        const bool selected = isChecked();
+        if (selected)
+            painter.fillPath(Painting::continuousRoundedRect(box, 8), OrvellaColor::surface());
+        const QRectF tile(12, box.center().y() - 11, 22, 22);
+        CustomizationSection::themeSwatch(painter, tile, theme_);
+        const double left = tile.right() + 12;
+        painter.setFont(nameFont(selected));
+        painter.setPen(OrvellaColor::textPrimary());
+        painter.drawText(QRectF(left, 0, box.width() - left - 40, box.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+        if (selected)
+            SystemSymbol::draw(painter, QStringLiteral("checkmark"), QPointF(box.right() - 12 - 6, box.center().y()),
+                               11, QFont::DemiBold, OrvellaColor::textSecondary());
+    }
+
+private:
+    static QFont nameFont(bool selected)
+    {
+        return SettingsGroup::systemFont(13, selected ? QFont::DemiBold : QFont::Normal);
+    }
+
+    OrvellaTheme theme_;
+};
+
+// One segment of the style picker.
+class StyleSegment final : public QAbstractButton {
+public:
+    StyleSegment(OrvellaMenuStyle style, QWidget* parent)
+        : QAbstractButton(parent)
+        , style_(style)
+    {
+        setObjectName(QStringLiteral("style.") + OrvellaMenuStyles::rawValue(style));
+        setText(OrvellaMenuStyles::displayName(style));
+        setAccessibleName(text());
+        setCheckable(true);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    OrvellaMenuStyle style() const { return style_; }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetricsF metrics(font());
+        return {int(std::ceil(metrics.horizontalAdvance(text()) + 24)), 22};
+    }
+
+protected:
+    void nextCheckState() override {}
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+        if (isChecked())
+            painter.fillPath(Painting::continuousRoundedRect(box, 5), Painting::white(0.22));
+        painter.setFont(font());
+        painter.setPen(isChecked() ? OrvellaColor::textPrimary() : OrvellaColor::textSecondary());
+        painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text());
+    }
+
+private:
+    OrvellaMenuStyle style_;
+};
+
+// The segments' shared track.
+class SegmentTrack final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        const auto shape = [](const QRectF& r) { return Painting::continuousRoundedRect(r, 7); };
+        painter.fillPath(shape(box), Painting::white(0.07));
+        Painting::strokeInnerBorder(painter, shape, box, 0.5, Painting::white(0.1));
+    }
+};
+
+} // namespace
+
+CustomizationSection::CustomizationSection(PillVisibilityManager& pillVis, MenuVisibilityManager& menuVis,
+                                           ThemeManager& theme, MenuStyleManager& menuStyle, QWidget* parent)
+    : SettingsPage(QStringLiteral("Customization"),
+                   QStringLiteral("Tailor what shows up in the menu bar and how Orvella looks."), parent)
+    , theme_(theme)
+    , menuStyle_(menuStyle)
+{
+    using Pill = PillVisibilityManager;
+    SettingsGroup* pill = addGroup(
+        QStringLiteral("Menu Bar Pill"),
+        QStringLiteral("Choose which elements appear in your menu bar. The visualizer also turns off the underlying live "
+                       "audio analysis when disabled. The play / pause button stays \u2014 every other element is "
+                       "optional. The pill shrinks automatically when items are hidden."));
+    toggles_ << toggle(pill, QStringLiteral("Album art"), QStringLiteral("photo"), pillVis, &Pill::showAlbumArt,
+                       &Pill::setShowAlbumArt, &Pill::showAlbumArtChanged);
+    toggles_ << toggle(pill, QStringLiteral("Live visualizer"), QStringLiteral("waveform"), pillVis,
+                       &Pill::showVisualizer, &Pill::setShowVisualizer, &Pill::showVisualizerChanged);
+    toggles_ << toggle(pill, QStringLiteral("Previous track button"), QStringLiteral("backward.fill"), pillVis,
+                       &Pill::showPrevButton, &Pill::setShowPrevButton, &Pill::showPrevButtonChanged);
+    toggles_ << toggle(pill, QStringLiteral("Next track button"), QStringLiteral("forward.fill"), pillVis,
+                       &Pill::showNextButton, &Pill::setShowNextButton, &Pill::showNextButtonChanged);
+    toggles_ << toggle(pill, QStringLiteral("Track title"), QStringLiteral("text.alignleft"), pillVis, &Pill::showTitle,
+                       &Pill::setShowTitle, &Pill::showTitleChanged);
+
+    using Menu = MenuVisibilityManager;
+    SettingsGroup* menu = addGroup(QStringLiteral("Right-Click Menu"),
+                                   QStringLiteral("Hide sections you don't use. The core transport actions, Settings, "
+                                                  "About, and Quit stay regardless of these toggles."));
+    toggles_ << toggle(menu, QStringLiteral("Up Next"), QStringLiteral("list.bullet"), menuVis, &Menu::showUpNext,
+                       &Menu::setShowUpNext, &Menu::showUpNextChanged);
+    toggles_ << toggle(menu, QStringLiteral("Love / Suggest Less"), QStringLiteral("heart"), menuVis,
+                       &Menu::showReactions, &Menu::setShowReactions, &Menu::showReactionsChanged);
+    toggles_ << toggle(menu, QStringLiteral("Audio Sources"), QStringLiteral("dot.radiowaves.left.and.right"), menuVis,
+                       &Menu::showAudioSources, &Menu::setShowAudioSources, &Menu::showAudioSourcesChanged);
+    toggles_ << toggle(menu, QStringLiteral("Power Mode"), QStringLiteral("bolt"), menuVis, &Menu::showPowerMode,
+                       &Menu::setShowPowerMode, &Menu::showPowerModeChanged);
+    toggles_ << toggle(menu, QStringLiteral("Listening Stats"), QStringLiteral("chart.bar"), menuVis,
+                       &Menu::showListeningStats, &Menu::setShowListeningStats, &Menu::showListeningStatsChanged);
+    toggles_ << toggle(menu, QStringLiteral("Recently Played"), QStringLiteral("clock.arrow.circlepath"), menuVis,
+                       &Menu::showRecentlyPlayed, &Menu::setShowRecentlyPlayed, &Menu::showRecentlyPlayedChanged);
+
+    SettingsGroup* themes = addGroup(QStringLiteral("Theme"),
+                                     QStringLiteral("Sets the pill's color treatment. \"Album art\" extracts a tint from "
+                                                    "the currently-playing artwork."));
+    auto* themeList = new QWidget(themes->card());
+    auto* themeStack = new QVBoxLayout(themeList);
+    themeStack->setContentsMargins(0, 0, 0, 0);
+    themeStack->setSpacing(8);
+    for (OrvellaTheme each : OrvellaThemes::allCases()) {
+        auto* row = new ThemeRow(each, themeList);
+        // The theme owner ignores the theme already in force.
+        connect(row, &QAbstractButton::clicked, this, [this, each] { theme_.setMode(each); });
+        themeStack->addWidget(row);
+        themeRows_.append(row);
+    }
+    themes->addRow(themeList);
+
+    SettingsGroup* style = addGroup(QStringLiteral("Right-Click Menu Style"),
+                                    QStringLiteral("Classic uses the desktop's standard menu. Liquid Glass uses "
+                                                   "Orvella's custom translucent panel."));
+    auto* track = new SegmentTrack(style->card());
+    track->setObjectName(QStringLiteral("stylePicker"));
+    auto* segments = new QHBoxLayout(track);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    for (OrvellaMenuStyle each : {OrvellaMenuStyle::liquidGlass, OrvellaMenuStyle::classic}) {
+        auto* segment = new StyleSegment(each, track);
+        segment->setFont(SettingsGroup::systemFont(12, QFont::Medium));
+        connect(segment, &QAbstractButton::clicked, this, [this, each] { menuStyle_.setStyle(each); });
+        segments->addWidget(segment, 1);
+        segments_.append(segment);
+    }
+    style->addRow(track);
+    finish();
+
+    connect(&theme_, &ThemeManager::modeChanged, this, [this] { showTheme(); });
+    connect(&menuStyle_, &MenuStyleManager::styleChanged, this, [this] { showStyle(); });
+    showTheme();
+    showStyle();
+}
+
+QAbstractButton* CustomizationSection::themeRow(OrvellaTheme theme) const
+{
+    for (QAbstractButton* row : themeRows_)
+        if (static_cast<ThemeRow*>(row)->theme() == theme)
+            return row;
+    return nullptr;
+}
+
+QAbstractButton* CustomizationSection::styleSegment(OrvellaMenuStyle style) const
+{
+    for (QAbstractButton* segment : segments_)
+        if (static_cast<StyleSegment*>(segment)->style() == style)
+            return segment;
+    return nullptr;
+}
+
+void CustomizationSection::showTheme()
+{
+    for (QAbstractButton* row : std::as_const(themeRows_)) {
+        row->setChecked(static_cast<ThemeRow*>(row)->theme() == theme_.mode());
+        row->update();
+    }
+}
+
+void CustomizationSection::showStyle()
+{
+    for (QAbstractButton* segment : std::as_const(segments_)) {
+        segment->setChecked(static_cast<StyleSegment*>(segment)->style() == menuStyle_.style());
+        segment->update();
+    }
+}
+
+void CustomizationSection::themeSwatch(QPainter& painter, const QRectF& tile, OrvellaTheme theme)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = Painting::continuousRoundedRect(tile, 6);
+    switch (theme) {
+    case OrvellaTheme::albumArt: {
+        QLinearGradient gradient(tile.topLeft(), tile.bottomRight());
+        gradient.setStops({{0.0, kSystemPurple}, {0.5, kSystemPink}, {1.0, kSystemOrange}});
+        painter.fillPath(shape, gradient);
+        break;
+    }
+    case OrvellaTheme::classic: {
+        QColor gray = kSystemGray;
+        gray.setAlphaF(0.35f);
+        painter.fillPath(shape, gray);
+        SystemSymbol::draw(painter, QStringLiteral("circle.lefthalf.filled"), tile.center(), 11, QFont::Bold,
+                           Painting::white(0.85));
+        break;
+    }
+    default:
+        painter.fillPath(shape, OrvellaThemes::staticTint(theme).value_or(kSystemGray));
+        break;
+    }
+    painter.restore();
+}

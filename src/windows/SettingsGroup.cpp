@@ -1,0 +1,88 @@
+#include "windows/SettingsGroup.h"
+
+#include "design/OrvellaColor.h"
+#include "design/Painting.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// The card: a faint rounded surface with a hairline inside its edge.
+class GroupCard final : public QWidget {
+public:
+    static constexpr double kRadius = 10;
+
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        const auto shape = [](const QRectF& r) { return Painting::continuousRoundedRect(r, kRadius); };
+        painter.fillPath(shape(box), OrvellaColor::surface());
+        Painting::strokeInnerBorder(painter, shape, box, 0.5, Painting::white(0.08));
+    }
+};
+
+} // namespace
+
+QFont SettingsGroup::systemFont(int pixels, QFont::Weight weight)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel* SettingsGroup::textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    QColor faint = color;
+    faint.setAlphaF(color.alphaF() * 0.45f);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, faint);
+    label->setPalette(palette);
+    return label;
+}
+
+SettingsGroup::SettingsGroup(std::optional<QString> title, std::optional<QString> footer, QWidget* parent)
+    : QWidget(parent)
+    , title_(std::move(title))
+    , footer_(std::move(footer))
+{
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    if (title_) {
+        QFont font = systemFont(12, QFont::DemiBold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+        // Shown in capitals; the title itself keeps its case.
+        titleLabel_ = textLabel(title_->toUpper(), font, OrvellaColor::textSecondary(), this);
+        titleLabel_->setObjectName(QStringLiteral("groupTitle"));
+        stack->addWidget(titleLabel_);
+    }
+    card_ = new GroupCard(this);
+    card_->setObjectName(QStringLiteral("groupCard"));
+    content_ = new QVBoxLayout(card_);
+    content_->setContentsMargins(14, 14, 14, 14);
+    content_->setSpacing(10);
+    stack->addWidget(card_);
+    if (footer_) {
+        footerLabel_ = textLabel(*footer_, systemFont(11, QFont::Normal), OrvellaColor::textMuted(), this);
+        footerLabel_->setObjectName(QStringLiteral("groupFooter"));
+        footerLabel_->setWordWrap(true);
+        footerLabel_->setContentsMargins(2, 0, 2, 0);
+        stack->addWidget(footerLabel_);
+    }
+}
+
+void SettingsGroup::addRow(QWidget* row) { content_->addWidget(row); }
