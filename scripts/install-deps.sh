@@ -6,7 +6,7 @@ set -eu
 PACKAGES="
 cmake g++ make pkg-config git
 qt6-base-dev libgl-dev
-libkissfft-dev libpulse-dev libx11-dev libxtst-dev libxi-dev libxext-dev qtkeychain-qt6-dev libssl-dev
+libkissfft-dev libpulse-dev libx11-dev libxtst-dev libxi-dev libxext-dev libxfixes-dev qtkeychain-qt6-dev libssl-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth x11-utils x11-xkb-utils openbox xcompmgr dbus fonts-dejavu-core pulseaudio pulseaudio-utils
 gnome-keyring libsecret-1-0

@@ -56,6 +56,8 @@ void AnimationDriver::add(Animation* animation)
 
 void AnimationDriver::remove(Animation* animation)
 {
+    if (animation == stepping_)
+        steppingLeft_ = true;
     std::erase(animations_, animation);
     animation->driver_ = nullptr;
     updateTicking();
@@ -95,7 +97,13 @@ void AnimationDriver::tick()
     for (Animation* animation : animations) {
         if (std::find(animations_.begin(), animations_.end(), animation) == animations_.end())
             continue;
-        if (!animation->step(time))
+        stepping_ = animation;
+        steppingLeft_ = false;
+        const bool running = animation->step(time);
+        const bool left = steppingLeft_;
+        stepping_ = nullptr;
+        // One that left during its step may be gone: never touch it again.
+        if (!running && !left)
             animation->stopRunning();
     }
     const std::vector<FrameTimeline*> timelines = timelines_;

@@ -83,5 +83,9 @@ private:
 
     std::vector<Animation*> animations_;
     std::vector<FrameTimeline*> timelines_;
+    // The animation whose step runs now, and whether it left the driver (or
+    // was destroyed) during that step: its completion may free its owner.
+    Animation* stepping_ = nullptr;
+    bool steppingLeft_ = false;
     ScheduledTask task_;
 };

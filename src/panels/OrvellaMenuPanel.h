@@ -8,13 +8,17 @@
 #include <QRect>
 #include <QSizeF>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 class OrvellaMenuView;
 class PanelFrameAnimation;
+class PanelSurface;
+class QKeyEvent;
 class QWidget;
 
 // The glass right-click menu panel, placed below the status item: its top
@@ -28,6 +32,10 @@ public:
     static constexpr double kCloseDuration = 0.24;
     static constexpr int kGap = 6;
     static constexpr int kMinimumLeft = 8;
+    static constexpr double kCornerRadius = 14;
+    // The transparent band around the menu that holds its shadow, while a
+    // compositing manager can show it.
+    static constexpr int kShadowMargin = 24;
 
     // Made fitted to its content without showing it; anchorRect is the status
     // item's frame on screen.
@@ -44,8 +52,12 @@ public:
     // action row does.
     std::vector<std::pair<QKeySequence, std::function<void()>>> keyCommands;
 
-    QWidget* window() const { return window_.get(); }
+    QWidget* window() const;
     OrvellaMenuView* view() const { return view_; }
+    // The menu's own frame on screen; the window is larger by the shadow
+    // margin on each side.
+    QRect frame() const { return frame_; }
+    int shadowMargin() const { return margin_; }
     bool isClosing() const { return isClosing_; }
     bool isEntering() const { return isEntering_; }
     int pinnedTopY() const { return pinnedTopY_; }
@@ -56,15 +68,26 @@ protected:
 
 private:
     void fit(QSizeF size);
+    void setFrame(const QRect& frame);
+    void updateShape();
+    void compositingChanged();
     void installMonitors();
     void removeMonitors();
+    // Every key the panel acts on, while it is open.
+    bool handleKeyPress(const QKeyEvent& key);
+    void outsidePress(QPoint globalPosition, Qt::MouseButton button);
 
-    std::unique_ptr<QWidget> window_;
+    std::unique_ptr<PanelSurface> window_;
+    QWidget* clip_ = nullptr;
     OrvellaMenuView* view_ = nullptr;
     std::unique_ptr<PanelFrameAnimation> animation_;
+    QRect frame_;
+    int margin_ = 0;
     int pinnedTopY_ = 0;
     int pinnedRightX_ = 0;
     bool isClosing_ = false;
     bool isEntering_ = false;
     bool monitorsInstalled_ = false;
+    std::optional<std::uint64_t> pointerWatch_;
+    std::optional<std::uint64_t> compositingWatch_;
 };

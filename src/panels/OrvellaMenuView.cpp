@@ -8,7 +8,6 @@
 #include "online/SpotifyAuthManager.h"
 #include "panels/MenuStyleManager.h"
 #include "panels/OrvellaGlassBackdrop.h"
-#include "platform/MainQueue.h"
 
 #include <QFontMetricsF>
 #include <QMetaMethod>
@@ -219,7 +218,7 @@ void OrvellaMenuView::mousePressEvent(QMouseEvent* event)
     if (!row)
         return;
     pressOrigin_ = event->position();
-    pressedRow_ = *row;
+    pressKey_ = row->key;
     if (pressedKey_ != row->key) {
         pressedKey_ = row->key;
         refresh();
@@ -228,28 +227,34 @@ void OrvellaMenuView::mousePressEvent(QMouseEvent* event)
 
 void OrvellaMenuView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (pressedRow_) {
-        if (pressedKey_ != pressedRow_->key) {
-            pressedKey_ = pressedRow_->key;
-            refresh();
-        }
+    if (pressKey_ && pressedKey_ != pressKey_) {
+        pressedKey_ = pressKey_;
+        refresh();
     }
     setHovered(interactiveRowAt(event->position()));
 }
 
 void OrvellaMenuView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !pressedRow_)
+    if (event->button() != Qt::LeftButton || !pressKey_)
         return;
-    const Row row = *std::exchange(pressedRow_, std::nullopt);
+    const QString key = *std::exchange(pressKey_, std::nullopt);
     const QPointF origin = *std::exchange(pressOrigin_, std::nullopt);
     pressedKey_.reset();
-    refresh();
     const QPointF travel = event->position() - origin;
-    if (std::abs(travel.x()) < kTapSlopX && std::abs(travel.y()) < kTapSlopY)
-        tap(row);
+    const bool isTap = std::abs(travel.x()) < kTapSlopX && std::abs(travel.y()) < kTapSlopY;
+    // The pressed place in the rows as they are now, which a published
+    // change may have rebuilt since the press.
+    std::optional<Row> tapped;
+    if (isTap)
+        for (const Row& row : rows_)
+            if (row.key == key && row.interactive)
+                tapped = row;
+    if (tapped)
+        tap(*tapped); // ends with the one rebuild for the press and the tap
+    else
+        refresh();
 }
-
 void OrvellaMenuView::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
@@ -268,9 +273,11 @@ void OrvellaMenuView::tap(const Row& row)
     } else if (const auto* toggle = std::get_if<OrvellaMenuItem::Toggle>(&row.item.kind)) {
         if (toggle->handler)
             toggle->handler();
+        // The row shows its new state even when no observed owner announced it.
         if (self)
             refresh();
     } else if (const auto* action = std::get_if<OrvellaMenuItem::Action>(&row.item.kind)) {
+        refresh();
         // The handler may take the menu down with it.
         const std::function<void()> dismiss = dismiss_;
         if (action->handler)
@@ -282,18 +289,14 @@ void OrvellaMenuView::tap(const Row& row)
 
 void OrvellaMenuView::paintEvent(QPaintEvent*)
 {
-    // Every render rebuilds the rows from a fresh list.
-    apply(layoutRows(itemsProvider_ ? itemsProvider_() : std::vector<OrvellaMenuItem>()));
+    // Painted as built: the rows come from the provider only when the view's
+    // state changes, never per frame.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     paintBackground(painter);
     for (const Row& row : rows_)
         paintRow(painter, row);
-    // Rows that changed on their own still resize the menu, though not from
-    // inside a paint.
-    if (sizeHint() != size())
-        dispatchMain(this, [this] { refresh(); });
 }
 
 void OrvellaMenuView::paintBackground(QPainter& painter) const

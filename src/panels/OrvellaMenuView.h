@@ -10,9 +10,10 @@
 #include <optional>
 #include <vector>
 
-// The glass menu's content: asks for its rows on every render, highlights
-// the row under the pointer, opens submenus inline and runs taps. Rows are
-// named by position ("7", "7/2").
+// The glass menu's content: builds its rows once per change of its state
+// (opening, hover, press, expansion, a change of an owner it observes) and
+// paints them as built; highlights the row under the pointer, opens
+// submenus inline and runs taps. Rows are named by position ("7", "7/2").
 class OrvellaMenuView : public QWidget {
     Q_OBJECT
 public:
@@ -31,7 +32,7 @@ public:
     const std::optional<QString>& pressedKey() const { return pressedKey_; }
     const std::optional<QString>& expandedKey() const { return expandedKey_; }
 
-    // Lays the rows out from a fresh list, fits the widget and reports the size.
+    // Builds the rows from a fresh list, fits the widget and reports the size.
     void refresh();
     QSizeF measuredSize() const { return measured_; }
     // The laid-out row with this key, if it is on screen.
@@ -82,5 +83,6 @@ private:
     bool reported_ = false;
     QSizeF lastReported_;
     std::optional<QPointF> pressOrigin_;
-    std::optional<Row> pressedRow_;
+    // The row a press in progress started on; pressedKey_ is its look.
+    std::optional<QString> pressKey_;
 };

@@ -5,10 +5,12 @@
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/FrontmostApplication.h"
 #include "platform/GlobalHotKeys.h"
+#include "platform/GlobalPointerWatch.h"
 #include "platform/HapticFeedback.h"
 #include "platform/KeyEventPoster.h"
 #include "platform/LoginItem.h"
 #include "platform/MprisBridge.h"
+#include "platform/PanelWindowHints.h"
 #include "platform/Permissions.h"
 #include "platform/ScriptRunner.h"
 #include "platform/SecretStore.h"
@@ -44,5 +46,7 @@ std::unique_ptr<Platform> Platform::createDesktop(UserDefaults& defaults)
     platform->loginItem = LoginItem::createXdgAutostart();
     platform->updater = std::make_unique<StandinUpdater>();
     platform->secretStore = SecretStore::createKeyring();
+    platform->globalPointerWatch = GlobalPointerWatch::createX11();
+    platform->panelWindowHints = PanelWindowHints::createX11();
     return platform;
 }

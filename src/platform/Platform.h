@@ -7,6 +7,8 @@ class Clipboard;
 class DistributedNotificationCenter;
 class FrontmostApplication;
 class GlobalHotKeys;
+class GlobalPointerWatch;
+class PanelWindowHints;
 class HapticFeedback;
 class KeyEventPoster;
 class LoginItem;
@@ -44,6 +46,8 @@ struct Platform {
     std::unique_ptr<LoginItem> loginItem;
     std::unique_ptr<Updater> updater;
     std::unique_ptr<SecretStore> secretStore;
+    std::unique_ptr<GlobalPointerWatch> globalPointerWatch;
+    std::unique_ptr<PanelWindowHints> panelWindowHints;
 
     // The Linux implementations and stand-ins.
     static std::unique_ptr<Platform> createDesktop(UserDefaults& defaults);

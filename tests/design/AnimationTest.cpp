@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
 
 TEST(EaseCurves, EndsAndShapes)
 {
@@ -107,6 +110,71 @@ TEST_F(Animated, DestroyedAnimationLeavesTheDriver)
     }
     EXPECT_FALSE(AnimationDriver::shared().isRunning());
     test.advance(1);
+}
+
+// Ends after `duration` and then calls its completion, which may free it.
+class CompletingAnimation final : public Animation {
+public:
+    CompletingAnimation(double duration, std::function<void()> onComplete)
+        : end_(AnimationDriver::shared().now() + duration)
+        , onComplete_(std::move(onComplete))
+    {
+        startRunning();
+    }
+    bool step(double now) override
+    {
+        if (now < end_)
+            return true;
+        if (auto done = std::exchange(onComplete_, nullptr))
+            done();
+        return false;
+    }
+    void finish() override
+    {
+        if (auto done = std::exchange(onComplete_, nullptr))
+            done();
+    }
+
+private:
+    double end_;
+    std::function<void()> onComplete_;
+};
+
+TEST_F(Animated, ACompletionThatFreesItsOwnerOrStartsAnotherIsSafeOnTheRealTick)
+{
+    // Owners that let go of their animation (and themselves) as it completes;
+    // the sanitizer build catches any touch of the freed one.
+    struct Owner {
+        std::unique_ptr<CompletingAnimation> animation;
+    };
+    auto first = std::make_unique<Owner>();
+    auto second = std::make_unique<Owner>();
+    std::unique_ptr<CompletingAnimation> successor;
+    int successorRan = 0;
+    AnimatedValue bystander(0);
+    first->animation = std::make_unique<CompletingAnimation>(0.1, [&] {
+        first.reset();
+        // A new one made in the completion may even take the freed address.
+        successor = std::make_unique<CompletingAnimation>(0.1, [&] { ++successorRan; });
+    });
+    second->animation = std::make_unique<CompletingAnimation>(0.1, [&] { second.reset(); });
+    bystander.animateTo(1, EaseCurve::linear(0.5));
+    test.advance(0.15);
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_GT(bystander.value(), 0.0);
+    EXPECT_EQ(AnimationDriver::shared().runningAnimations(), 2); // the successor and the bystander
+    test.advance(0.5);
+    EXPECT_EQ(successorRan, 1);
+    EXPECT_EQ(bystander.value(), 1.0);
+    EXPECT_FALSE(AnimationDriver::shared().isRunning());
+
+    // The same through finishAll.
+    auto third = std::make_unique<Owner>();
+    third->animation = std::make_unique<CompletingAnimation>(1, [&] { third.reset(); });
+    AnimationDriver::shared().finishAll();
+    EXPECT_FALSE(third);
+    EXPECT_FALSE(AnimationDriver::shared().isRunning());
 }
 
 TEST_F(Animated, CrossfadeBlendsOutgoingAndIncoming)

@@ -1,5 +1,6 @@
 #include "design/AnimationDriver.h"
 #include "design/SystemSymbol.h"
+#include "online/SpotifyAuthManager.h"
 #include "panels/MenuStyleManager.h"
 #include "panels/OrvellaGlassBackdrop.h"
 #include "panels/OrvellaMenuPanel.h"
@@ -135,30 +136,90 @@ TEST_F(MenuView, AnEmptyListIsThePaddingOnlyAndIsReportedOnce)
     EXPECT_EQ(sizes.size(), 1u); // unchanged sizes are not reported again
 }
 
-TEST_F(MenuView, EveryRenderAsksForTheRowsAgain)
+TEST_F(MenuView, RowsAreBuiltOncePerStateChangeAndPaintedAsBuilt)
 {
-    items = {toggle("Shuffle", false)};
+    bool shuffle = false;
+    items = {toggle("Shuffle", false, [&] { shuffle = !shuffle; }), submenu("More", {action("Inner")}),
+             action("Last")};
     make();
+    EXPECT_EQ(provided, 1); // the opening
+
+    // Paints take the rows as built, whatever the provider would say now.
     const QImage off = ImageProbe::render(*view);
-    const int before = provided;
-    items = {toggle("Shuffle", true)};
-    const QImage on = ImageProbe::render(*view);
-    EXPECT_EQ(provided, before + 1);
-    // The check mark sits at the row's trailing end.
+    items[0] = toggle("Shuffle", true, [&] { shuffle = !shuffle; });
+    const QImage stillOff = ImageProbe::render(*view);
+    ImageProbe::render(*view);
+    EXPECT_EQ(provided, 1);
     const QRectF row = *view->rowRect("0");
     const QRect trailing(int((row.right() - 24) * 2), int(row.top() * 2), 40, int(row.height() * 2));
+    EXPECT_LT(ImageProbe::meanDifference(stillOff.copy(trailing), off.copy(trailing)), 0.5);
+
+    // One build per change of the view's state, none for a move that changes nothing.
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int builds;
+    };
+    const Step steps[] = {
+        {"hover", [&] { mouse(QEvent::MouseMove, centre("2")); }, 1},
+        {"move within the row", [&] { mouse(QEvent::MouseMove, centre("2") + QPointF(20, 0)); }, 0},
+        {"hover another row", [&] { mouse(QEvent::MouseMove, centre("1")); }, 1},
+        {"press", [&] { mouse(QEvent::MouseButtonPress, centre("1"), Qt::LeftButton); }, 1},
+        {"move while pressed", [&] { mouse(QEvent::MouseMove, centre("1") + QPointF(5, 0), Qt::LeftButton); }, 0},
+        {"release that expands", [&] { mouse(QEvent::MouseButtonRelease, centre("1")); }, 1},
+        {"tap a toggle", [&] { tap("0"); }, 3}, // hover, press, release with its handler
+        {"a published change of an observed owner",
+         [&] { MenuStyleManager::shared().setStyle(OrvellaMenuStyle::liquidGlass); }, 1},
+        {"leave",
+         [&] {
+             QEvent leave(QEvent::Leave);
+             QApplication::sendEvent(view.get(), &leave);
+         },
+         1},
+    };
+    for (const Step& step : steps) {
+        const int before = provided;
+        step.act();
+        ImageProbe::render(*view);
+        EXPECT_EQ(provided - before, step.builds) << step.what;
+    }
+    EXPECT_TRUE(shuffle);
+    EXPECT_EQ(view->expandedKey(), QStringLiteral("1"));
+
+    // The toggle's row shows the state of its last build.
+    const QImage on = ImageProbe::render(*view);
     EXPECT_GT(ImageProbe::meanDifference(on.copy(trailing), off.copy(trailing)), 2.0);
 
-    // A change of a state the rows depend on rebuilds them too.
-    const int beforeStyle = provided;
-    MenuStyleManager::shared().setStyle(OrvellaMenuStyle::liquidGlass);
-    EXPECT_GT(provided, beforeStyle);
-
-    // Rows that grew between two renders resize the menu afterwards.
+    // Rows that grew show, and resize the menu, at the next state change.
+    const double height = view->measuredSize().height();
     items.push_back(action("More"));
     ImageProbe::render(*view);
-    TestContext::flushMainQueue();
-    EXPECT_GT(sizes.back().height(), view->rowRect("0")->bottom() + 20);
+    EXPECT_DOUBLE_EQ(view->measuredSize().height(), height);
+    mouse(QEvent::MouseMove, centre("0"));
+    EXPECT_GT(sizes.back().height(), height + 20);
+}
+
+TEST_F(MenuView, ATapRunsTheHandlerOfTheRowsAsTheyAreAtTheRelease)
+{
+    std::vector<QString> ran;
+    items = {action("Old", [&] { ran.push_back("old"); })};
+    make();
+    mouse(QEvent::MouseButtonPress, centre("0"), Qt::LeftButton);
+    // A published change rebuilds the rows while the button is down.
+    items = {action("New", [&] { ran.push_back("new"); })};
+    MenuStyleManager::shared().setStyle(OrvellaMenuStyle::liquidGlass);
+    mouse(QEvent::MouseButtonRelease, centre("0"));
+    EXPECT_EQ(ran, (std::vector<QString>{"new"}));
+    EXPECT_EQ(calls, (std::vector<QString>{"dismiss"}));
+
+    // A place that holds no tappable row any more does nothing.
+    ran.clear();
+    mouse(QEvent::MouseButtonPress, centre("0"), Qt::LeftButton);
+    items = {Item(Item::Info{"Gone"})};
+    MenuStyleManager::shared().setStyle(OrvellaMenuStyle::classic);
+    mouse(QEvent::MouseButtonRelease, centre("0"));
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(view->pressedKey(), std::nullopt);
 }
 
 TEST_F(MenuView, TheHoveredAndPressedRowsLightUpAndLeavingAnOldRowKeepsTheNewOne)
@@ -272,10 +333,24 @@ struct MenuPanel : ::testing::Test {
     std::vector<Item> items{action("One"), action("Two")};
     std::unique_ptr<OrvellaMenuPanel> panel;
     int closed = 0;
+    int provided = 0;
+
+    // The account the view observes has read the keyring before the panel
+    // opens, as in the program, so its answer is not one of the counted builds.
+    void SetUp() override
+    {
+        SpotifyAuthManager::shared();
+        TestContext::flushMainQueue();
+    }
 
     void make(QRect anchor = QRect(600, 0, 185, 28))
     {
-        panel = std::make_unique<OrvellaMenuPanel>([this] { return items; }, anchor);
+        panel = std::make_unique<OrvellaMenuPanel>(
+            [this] {
+                ++provided;
+                return items;
+            },
+            anchor);
         panel->onClose = [this] { ++closed; };
     }
     void open()
@@ -345,6 +420,30 @@ TEST_F(MenuPanel, ClosingRollsUpOnceAndTellsTheOwnerAfterwards)
     EXPECT_EQ(closed, 1);
 }
 
+TEST_F(MenuPanel, TheOwnerMayReleaseThePanelInsideOnCloseOnTheRealTick)
+{
+    make();
+    open();
+    panel->onClose = [this] {
+        ++closed;
+        panel.reset();
+    };
+    panel->close();
+    test.advance(OrvellaMenuPanel::kCloseDuration + 0.05);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(panel);
+    EXPECT_FALSE(AnimationDriver::shared().isRunning());
+
+    // Also when it is closed while still opening.
+    make();
+    panel->onClose = [this] { panel.reset(); };
+    panel->present();
+    test.advance(0.1);
+    panel->close();
+    test.advance(OrvellaMenuPanel::kCloseDuration + 0.05);
+    EXPECT_FALSE(panel);
+}
+
 TEST_F(MenuPanel, AnActionRowClosesThePanel)
 {
     bool ran = false;
@@ -364,6 +463,161 @@ struct Bystander : QWidget {
     void mousePressEvent(QMouseEvent*) override { ++presses; }
     void keyPressEvent(QKeyEvent*) override { ++keys; }
 };
+
+// Counts the paints a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(MenuPanel, OpeningAndClosingPaintTheRowsAsBuiltWithoutAskingAgain)
+{
+    make();
+    EXPECT_EQ(provided, 1);
+    PaintCounter counter;
+    panel->view()->installEventFilter(&counter);
+    panel->present();
+    for (int frame = 0; frame < 30; ++frame)
+        test.advance(1.0 / 60);
+    ASSERT_FALSE(panel->isEntering());
+    EXPECT_GT(counter.paints, 3); // it really drew while unrolling
+    EXPECT_EQ(provided, 1);
+
+    // A hover is one build.
+    const QPointF at = panel->view()->rowRect("1")->center();
+    QMouseEvent move(QEvent::MouseMove, at, panel->view()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(panel->view(), &move);
+    test.advance(0.05);
+    EXPECT_EQ(provided, 2);
+
+    const int paintsBefore = counter.paints;
+    panel->close();
+    for (int frame = 0; frame < 20; ++frame)
+        test.advance(1.0 / 60);
+    EXPECT_EQ(closed, 1);
+    EXPECT_GT(counter.paints, paintsBefore);
+    EXPECT_EQ(provided, 2);
+}
+
+TEST_F(MenuPanel, EscapeAndOutsideClicksCountFromTheFirstFrameOfTheOpening)
+{
+    Bystander other;
+    other.setGeometry(0, 300, 100, 100);
+    other.show();
+    struct Case {
+        const char* what;
+        std::function<void(MenuPanel&)> act;
+    };
+    const Case cases[] = {
+        {"Escape", [&](MenuPanel&) { QTest::keyClick(other.windowHandle(), Qt::Key_Escape); }},
+        {"a click in this program",
+         [&](MenuPanel&) { QTest::mouseClick(other.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); }},
+        {"a click elsewhere on the desktop", [](MenuPanel& f) { f.test.pointerWatch().press(QPoint(1000, 700)); }},
+        {"the program losing the active window",
+         // What the platform announces when another program takes the focus.
+         [](MenuPanel&) { Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive); }},
+    };
+    for (const Case& c : cases) {
+        closed = 0;
+        make();
+        panel->present();
+        test.advance(0.05);
+        ASSERT_TRUE(panel->isEntering()) << c.what;
+        c.act(*this);
+        EXPECT_TRUE(panel->isClosing()) << c.what;
+        test.advance(OrvellaMenuPanel::kCloseDuration + 0.05);
+        EXPECT_EQ(closed, 1) << c.what;
+    }
+}
+
+TEST_F(MenuPanel, ThePointerWatchClosesItOnPressesOutsideWhileOpenOnly)
+{
+    FakeGlobalPointerWatch& watch = test.pointerWatch();
+    Bystander ours;
+    ours.setGeometry(0, 300, 100, 100);
+    ours.show();
+    make();
+    EXPECT_FALSE(watch.isWatching()); // nothing watched before it shows
+    open();
+    ASSERT_TRUE(watch.isWatching());
+    const QRect frame = panel->frame();
+
+    struct Case {
+        const char* what;
+        QPoint at;
+        Qt::MouseButton button;
+    };
+    // None of these closes it: inside, buttons that are not clicks, and a
+    // press on one of this program's windows, which its own filter handles.
+    const Case stays[] = {
+        {"inside", frame.center(), Qt::LeftButton},
+        {"inside, right", frame.topLeft() + QPoint(2, 2), Qt::RightButton},
+        {"middle button outside", QPoint(1000, 700), Qt::MiddleButton},
+        {"back button outside", QPoint(1000, 700), Qt::BackButton},
+        {"our own window", QPoint(50, 350), Qt::LeftButton},
+    };
+    for (const Case& c : stays) {
+        watch.press(c.at, c.button);
+        EXPECT_FALSE(panel->isClosing()) << c.what;
+    }
+    watch.press(QPoint(1000, 700), Qt::RightButton);
+    EXPECT_TRUE(panel->isClosing());
+    EXPECT_FALSE(watch.isWatching()); // let go as the close starts
+    test.advance(1);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(MenuPanel, WithACompositorTheShadowGetsAMarginThatTakesNoClicksWithoutOneTheShapeIsTheOutline)
+{
+    FakePanelWindowHints& hints = test.panelHints();
+    make();
+    open();
+    ASSERT_EQ(hints.applied.size(), 1u);
+    EXPECT_EQ(hints.applied[0], panel->window()->windowHandle());
+    const QRect frame = panel->frame();
+    EXPECT_EQ(panel->window()->geometry(), frame);
+    // No compositor: the window is the menu, cut to its rounded outline.
+    ASSERT_TRUE(hints.visible);
+    EXPECT_FALSE(hints.input);
+    EXPECT_TRUE(hints.visible->contains(QPoint(frame.width() / 2, frame.height() / 2)));
+    EXPECT_TRUE(hints.visible->contains(QPoint(frame.width() / 2, 0)));
+    EXPECT_FALSE(hints.visible->contains(QPoint(0, 0)));
+    EXPECT_FALSE(hints.visible->contains(QPoint(frame.width() - 1, frame.height() - 1)));
+
+    // A compositor starts while it is open: the menu stays put, the window
+    // grows by the margin, and only the menu takes the pointer.
+    hints.setCompositing(true);
+    const int m = OrvellaMenuPanel::kShadowMargin;
+    EXPECT_EQ(panel->shadowMargin(), m);
+    EXPECT_EQ(panel->frame(), frame);
+    EXPECT_EQ(panel->window()->geometry(), frame.adjusted(-m, -m, m, m));
+    EXPECT_EQ(panel->view()->mapToGlobal(QPoint(0, 0)), frame.topLeft());
+    EXPECT_FALSE(hints.visible);
+    ASSERT_TRUE(hints.input);
+    EXPECT_TRUE(hints.input->contains(QPoint(m + frame.width() / 2, m + frame.height() / 2)));
+    EXPECT_FALSE(hints.input->contains(QPoint(m / 2, m + frame.height() / 2)));
+    EXPECT_FALSE(hints.input->contains(QPoint(m + frame.width() / 2, m + frame.height() + 2)));
+    // The shadow is in the margin below the menu, not at the window's corner.
+    const QImage look = panel->window()->grab().toImage();
+    const double ratio = look.devicePixelRatio();
+    const auto alphaAt = [&](QPoint p) { return look.pixelColor(int(p.x() * ratio), int(p.y() * ratio)).alpha(); };
+    EXPECT_GT(alphaAt(QPoint(m + frame.width() / 2, m + frame.height() + 4)), 40);
+    EXPECT_LT(alphaAt(QPoint(1, 1)), 5);
+
+    // And it goes again with the compositor.
+    hints.setCompositing(false);
+    EXPECT_EQ(panel->window()->geometry(), frame);
+    EXPECT_TRUE(hints.visible);
+
+    panel->close();
+    EXPECT_FALSE(hints.isWatched());
+}
 
 TEST_F(MenuPanel, AClickOutsideClosesItALeftOneIsSwallowedARightOneGoesOn)
 {

@@ -137,6 +137,7 @@ TEST_F(PanelServices, EveryMenuSwitchAssignmentPublishesAndTheChoiceSurvivesARes
         EXPECT_FALSE((manager.*s.get)());
         EXPECT_EQ(defaults().boolValue(QString::fromLatin1(s.key)), false);
         EXPECT_FALSE((MenuVisibilityManager().*s.get)());
+        defaults().flush();
         UserDefaults reread(defaults().filePath());
         EXPECT_EQ(reread.boolValue(QString::fromLatin1(s.key)), false);
     }

@@ -58,6 +58,10 @@ TestContext::TestContext()
     auto secretStore = std::make_unique<FakeSecretStore>();
     secretStore_ = secretStore.get();
     platform->secretStore = std::move(secretStore);
+    platform->globalPointerWatch = std::make_unique<FakeGlobalPointerWatch>();
+    pointerWatch_ = static_cast<FakeGlobalPointerWatch*>(platform->globalPointerWatch.get());
+    platform->panelWindowHints = std::make_unique<FakePanelWindowHints>();
+    panelHints_ = static_cast<FakePanelWindowHints*>(platform->panelWindowHints.get());
     // Tests that drive players replace these with their fakes.
     platform->scriptRunner = std::make_unique<StandinScriptRunner>();
     platform->distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();

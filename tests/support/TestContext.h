@@ -6,8 +6,10 @@
 #include "support/FakeAudioOutputDevices.h"
 #include "support/FakeFrontmostApplication.h"
 #include "support/FakeGlobalHotKeys.h"
+#include "support/FakeGlobalPointerWatch.h"
 #include "support/FakeKeyEventPoster.h"
 #include "support/FakeLoginItem.h"
+#include "support/FakePanelWindowHints.h"
 #include "support/FakePermissions.h"
 #include "support/FakePowerSource.h"
 #include "support/FakeStatusBar.h"
@@ -40,6 +42,8 @@ public:
     FakeLoginItem& loginItem() { return *loginItem_; }
     FakeUpdater& updater() { return *updater_; }
     FakeSecretStore& secretStore() { return *secretStore_; }
+    FakeGlobalPointerWatch& pointerWatch() { return *pointerWatch_; }
+    FakePanelWindowHints& panelHints() { return *panelHints_; }
 
     // Runs what the main queue holds, then moves time on, then runs what the
     // timers queued; repeat calls are cheap.
@@ -62,5 +66,7 @@ private:
     FakeLoginItem* loginItem_ = nullptr;
     FakeUpdater* updater_ = nullptr;
     FakeSecretStore* secretStore_ = nullptr;
+    FakeGlobalPointerWatch* pointerWatch_ = nullptr;
+    FakePanelWindowHints* panelHints_ = nullptr;
     std::unique_ptr<AppContext> context_;
 };

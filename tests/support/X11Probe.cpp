@@ -6,6 +6,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 
 #define DPY static_cast<Display*>(display_)
 
@@ -109,4 +111,106 @@ QList<long> X11Probe::cardinals(unsigned long window, const char* property) cons
         XFree(data);
     }
     return values;
+}
+
+QStringList X11Probe::states(unsigned long window) const
+{
+    QStringList names;
+    if (!display_)
+        return names;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(DPY, window, XInternAtom(DPY, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM, &type,
+                           &format, &items, &after, &data) == Success && data) {
+        const auto* atoms = reinterpret_cast<Atom*>(data);
+        for (unsigned long i = 0; i < items; ++i) {
+            char* name = XGetAtomName(DPY, atoms[i]);
+            names << QString::fromLatin1(name);
+            XFree(name);
+        }
+        XFree(data);
+    }
+    return names;
+}
+
+QList<QRect> X11Probe::shape(unsigned long window, ShapeKind kind) const
+{
+    QList<QRect> out;
+    if (!display_)
+        return out;
+    int count = 0, ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(DPY, window, kind == ShapeKind::bounding ? ShapeBounding : ShapeInput,
+                                            &count, &ordering);
+    for (int i = 0; i < count; ++i)
+        out << QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    if (rects)
+        XFree(rects);
+    return out;
+}
+
+QImage X11Probe::grabWithAlpha(unsigned long window) const
+{
+    if (!display_)
+        return {};
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(DPY, window, &attributes))
+        return {};
+    XImage* image = XGetImage(DPY, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes,
+                              ZPixmap);
+    if (!image)
+        return {};
+    const bool alpha = attributes.depth == 32;
+    QImage out(attributes.width, attributes.height, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            out.setPixel(x, y, alpha ? QRgb(p & 0xffffffff) : qRgb(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)));
+        }
+    XDestroyImage(image);
+    return out;
+}
+
+unsigned long X11Probe::createWindow(const QRect& geometry)
+{
+    if (!display_)
+        return 0;
+    const ::Window window = XCreateSimpleWindow(DPY, DefaultRootWindow(DPY), geometry.x(), geometry.y(),
+                                                unsigned(geometry.width()), unsigned(geometry.height()), 0, 0,
+                                                WhitePixel(DPY, DefaultScreen(DPY)));
+    // Placed where asked, also under a window manager.
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(DPY, window, CWOverrideRedirect, &attributes);
+    XSelectInput(DPY, window, ButtonPressMask);
+    XMapRaised(DPY, window);
+    XSync(DPY, False);
+    return window;
+}
+
+void X11Probe::click(QPoint at, int button)
+{
+    if (!display_)
+        return;
+    XTestFakeMotionEvent(DPY, DefaultScreen(DPY), at.x(), at.y(), 0);
+    XTestFakeButtonEvent(DPY, unsigned(button), True, 0);
+    XTestFakeButtonEvent(DPY, unsigned(button), False, 0);
+    XSync(DPY, False);
+}
+
+void X11Probe::pressKey(const char* keysymName)
+{
+    if (!display_)
+        return;
+    const KeyCode code = XKeysymToKeycode(DPY, XStringToKeysym(keysymName));
+    XTestFakeKeyEvent(DPY, code, True, 0);
+    XTestFakeKeyEvent(DPY, code, False, 0);
+    XSync(DPY, False);
+}
+
+void X11Probe::sync()
+{
+    if (display_)
+        XSync(DPY, False);
 }

@@ -27,6 +27,22 @@ public:
     // Atom names in a window's _NET_WM_WINDOW_TYPE, and its strut numbers.
     QStringList windowTypes(unsigned long window) const;
     QList<long> cardinals(unsigned long window, const char* property) const;
+    // Atom names in a window's _NET_WM_STATE.
+    QStringList states(unsigned long window) const;
+    // The rectangles of a window's SHAPE region (window coordinates): the
+    // bounding one, or the one that takes the pointer.
+    enum class ShapeKind { bounding, input };
+    QList<QRect> shape(unsigned long window, ShapeKind kind) const;
+    // The window's own pixels with their alpha (a 32-bit window), or RGB.
+    QImage grabWithAlpha(unsigned long window) const;
+
+    // This connection as a second X client: a plain window of its own, and
+    // the pointer and keys through XTest.
+    unsigned long createWindow(const QRect& geometry);
+    void click(QPoint at, int button = 1);
+    void pressKey(const char* keysymName);
+    // Whether the server has processed everything sent so far.
+    void sync();
 
 private:
     void* display_ = nullptr;
