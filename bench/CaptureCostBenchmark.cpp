@@ -6,6 +6,7 @@
 #include "audio/AudioBridge.h"
 #include "audio/PowerModeManager.h"
 #include "pill/VisualizerView.h"
+#include "platform/SecretStore.h"
 #include "platform/AppContext.h"
 #include "platform/Permissions.h"
 #include "platform/PowerSource.h"
@@ -117,6 +118,7 @@ void BM_ProcessCpu(benchmark::State& state)
     runtime.logPath = home.filePath(QStringLiteral("debug.log"));
     AppContext context(std::move(runtime));
     auto platform = std::make_unique<Platform>();
+    platform->secretStore = SecretStore::createInMemory();
     platform->permissions = std::make_unique<StandinPermissions>();
     platform->powerSource = std::make_unique<StandinPowerSource>();
     platform->systemMixSource = SystemMixSource::createPulse(server.address());

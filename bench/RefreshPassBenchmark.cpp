@@ -4,6 +4,7 @@
 // player latency.
 #include "nowplaying/NowPlayingService.h"
 #include "nowplaying/PlayerScripts.h"
+#include "platform/SecretStore.h"
 #include "platform/AppContext.h"
 #include "platform/Clipboard.h"
 #include "platform/DebugLog.h"
@@ -36,7 +37,8 @@ public:
 class InstantPlayers final : public ScriptRunner {
 public:
     explicit InstantPlayers(bool paused) : paused_(paused) {}
-    std::optional<QString> run(const QString& source) override
+    using ScriptRunner::run;
+    std::optional<QString> run(const QString& source, int) override
     {
         if (!paused_)
             return QStringLiteral("STOPPED");
@@ -64,6 +66,7 @@ struct Harness {
         runtime.logPath = folder.filePath(QStringLiteral("debug.log"));
         context = std::make_unique<AppContext>(std::move(runtime));
         auto platform = std::make_unique<Platform>();
+        platform->secretStore = SecretStore::createInMemory();
         platform->workspace = std::make_unique<RunningPlayers>();
         platform->powerSource = std::make_unique<StandinPowerSource>();
         platform->permissions = std::make_unique<StandinPermissions>();

@@ -4,6 +4,7 @@
 #include "design/ThemeManager.h"
 #include "nowplaying/NowPlayingService.h"
 #include "pill/MenuBarPlayerView.h"
+#include "platform/SecretStore.h"
 #include "platform/AppContext.h"
 #include "platform/Clipboard.h"
 #include "platform/DistributedNotificationCenter.h"
@@ -36,6 +37,7 @@ struct Scene {
         runtime.logPath = folder.path() + QStringLiteral("/debug.log");
         context = std::make_unique<AppContext>(std::move(runtime));
         auto platform = std::make_unique<Platform>();
+        platform->secretStore = SecretStore::createInMemory();
         platform->workspace = std::make_unique<StandinWorkspace>();
         platform->permissions = std::make_unique<StandinPermissions>();
         platform->scriptRunner = std::make_unique<StandinScriptRunner>();

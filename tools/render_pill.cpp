@@ -12,6 +12,7 @@
 #include "nowplaying/NowPlayingService.h"
 #include "pill/MenuBarPlayerView.h"
 #include "pill/PillVisibilityManager.h"
+#include "platform/SecretStore.h"
 #include "platform/AppContext.h"
 #include "platform/Clipboard.h"
 #include "platform/DistributedNotificationCenter.h"
@@ -55,6 +56,7 @@ std::unique_ptr<Platform> quietPlatform()
 {
     // No players, no bar, no sound: only what the pill reads.
     auto platform = std::make_unique<Platform>();
+    platform->secretStore = SecretStore::createInMemory();
     platform->workspace = std::make_unique<StandinWorkspace>();
     platform->permissions = std::make_unique<StandinPermissions>();
     platform->scriptRunner = std::make_unique<StandinScriptRunner>();

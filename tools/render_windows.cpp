@@ -7,6 +7,7 @@
 // The window is built by its own controller on the screen of the platform in
 // use; an offscreen screen of another size is chosen with
 // QT_QPA_PLATFORM="offscreen:configfile=<json>".
+#include "platform/SecretStore.h"
 #include "platform/AppContext.h"
 #include "platform/Clipboard.h"
 #include "platform/DistributedNotificationCenter.h"
@@ -65,6 +66,7 @@ private:
 std::unique_ptr<Platform> quietPlatform(bool granted)
 {
     auto platform = std::make_unique<Platform>();
+    platform->secretStore = SecretStore::createInMemory();
     platform->workspace = std::make_unique<StandinWorkspace>();
     platform->permissions = std::make_unique<FixedPermissions>(granted);
     platform->scriptRunner = std::make_unique<StandinScriptRunner>();

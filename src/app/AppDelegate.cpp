@@ -24,6 +24,7 @@
 #include "pill/PillVisibilityManager.h"
 #include "platform/AppContext.h"
 #include "platform/Clipboard.h"
+#include "platform/DebugLog.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PowerSource.h"
@@ -206,7 +207,15 @@ void AppDelegate::applyShortcuts()
         if (!binding)
             continue;
         const GlobalHotKeys::HotKeyId hotKeyId{kHotKeySignature, OrvellaShortcuts::carbonID(shortcut)};
-        hotKeyRefs_.push_back(hotKeys->registerHotKey(binding->keyCode, binding->modifiers, hotKeyId));
+        const auto ref = hotKeys->registerHotKey(binding->keyCode, binding->modifiers, hotKeyId);
+        hotKeyRefs_.push_back(ref);
+        // Desktops hold chords of their own (GNOME and sway take the default
+        // ones), and a refusal would otherwise go unnoticed.
+        if (!ref)
+            AppContext::current().log().append(
+                QStringLiteral("HotKeys"),
+                QStringLiteral("%1 shortcut %2 refused: another program holds it or the keyboard lacks the key")
+                    .arg(OrvellaShortcuts::displayName(shortcut), binding->displayString()));
     }
 }
 
@@ -468,6 +477,24 @@ void AppDelegate::startAudioCapture()
     playingObserver_ = connect(service_.get(), &NowPlayingService::isPlayingChanged, this, deliver);
     deliver(service_->isPlaying());
 
+    // The rule also reads the source followed and both switches; a change of
+    // any of them applies it again on the next turn.
+    for (const QMetaObject::Connection& connection : captureObservers_)
+        disconnect(connection);
+    captureObservers_.clear();
+    auto lastPlayer = std::make_shared<NowPlayingService::Player>(service_->activePlayer());
+    captureObservers_.push_back(connect(service_.get(), &NowPlayingService::activePlayerChanged, this,
+                                        [this, lastPlayer](NowPlayingService::Player player) {
+                                            if (*lastPlayer == player)
+                                                return;
+                                            *lastPlayer = player;
+                                            dispatchMain(this, [this] { applyPowerModeToAudioCapture(); });
+                                        }));
+    const auto reapply = [this] { dispatchMain(this, [this] { applyPowerModeToAudioCapture(); }); };
+    captureObservers_.push_back(connect(&AudioBridge::shared(), &AudioBridge::isEnabledChanged, this, reapply));
+    captureObservers_.push_back(
+        connect(&PillVisibilityManager::shared(), &PillVisibilityManager::showVisualizerChanged, this, reapply));
+
     applyPowerModeToAudioCapture();
 
     // The power-mode manager re-reads the state on its own queued turn; made
@@ -481,14 +508,19 @@ void AppDelegate::startAudioCapture()
     // while paused.
     Scheduler& scheduler = AppContext::current().scheduler();
     audioRetryTimer_ = ScheduledTask(&scheduler, scheduler.every(kAudioRetryInterval, this, [this] {
-        if (service_->isPlaying())
+        if (service_->isPlaying() || service_->activePlayer() == NowPlayingService::Player::systemAudio)
             applyPowerModeToAudioCapture();
     }));
 }
 
 void AppDelegate::applyPowerModeToAudioCapture()
 {
-    if (service_->isPlaying() && PowerModeManager::shared().audioCaptureAllowed())
+    // Following system audio needs capture also through its silences, or
+    // the silence that pauses it would also end the listening that hears it
+    // come back.
+    const bool meter = service_->isPlaying() && PillVisibilityManager::shared().showVisualizer();
+    const bool following = service_->activePlayer() == NowPlayingService::Player::systemAudio;
+    if ((meter || following) && PowerModeManager::shared().audioCaptureAllowed())
         AudioBridge::shared().start();
     else
         AudioBridge::shared().stop();

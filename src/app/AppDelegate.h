@@ -78,8 +78,9 @@ public:
     void spotifyQueueRefreshed();
     void quitApp();
 
-    // Capture gating: start capture while playing with a power mode that
-    // shows the visualizer, otherwise stop it. Decides afresh on every call.
+    // Capture gating: start capture while something uses it (the pill's
+    // meter while playing, or following system audio) and the power mode
+    // allows it, otherwise stop it. Decides afresh on every call.
     void applyPowerModeToAudioCapture();
     // The system's power state may have changed: re-apply on the next turn.
     void powerModeMaybeChanged();
@@ -112,6 +113,8 @@ private:
     std::vector<QMetaObject::Connection> observers_;
     ScheduledTask audioRetryTimer_;
     QMetaObject::Connection playingObserver_;
+    // The other inputs of the capture rule: the source followed, the two switches.
+    std::vector<QMetaObject::Connection> captureObservers_;
     QMetaObject::Connection powerStateObserver_;
     std::unique_ptr<OrvellaPreviewPanel> livePreviewPanel_;
     std::unique_ptr<OrvellaMenuPanel> liveMenuPanel_;

@@ -138,7 +138,10 @@ void StatusHostingView::dragItem(QMouseEvent& event)
         return;
     }
     // The offset counts from the right edge of the screen: moving right shrinks it.
-    const double offset = std::max(0.0, dragStartOffset_ - (x - dragStartX_));
-    if (std::lround(offset) != std::lround(statusItem_->offset()) || event.type() == QEvent::MouseButtonRelease)
-        statusItem_->setOffset(std::round(offset));
+    const double offset = std::round(std::max(0.0, dragStartOffset_ - (x - dragStartX_)));
+    // The place is stored once, when the drag ends, and only when it moved.
+    if (event.type() == QEvent::MouseButtonRelease && offset != std::round(dragStartOffset_))
+        statusItem_->setOffset(offset);
+    else if (offset != std::round(statusItem_->offset()))
+        statusItem_->moveToOffset(offset);
 }

@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 #include "platform/AppContext.h"
 #include "platform/BuildInfo.h"
+#include "platform/DebugLog.h"
+#include "platform/DisplayChoice.h"
 #include "platform/MainQueue.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -8,6 +10,7 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
 
 namespace process {
@@ -18,6 +21,12 @@ AppDelegate* delegate = nullptr;
 
 int main(int argc, char** argv)
 {
+    const DisplayChoice display = DisplayChoice::forThisProcess();
+    if (display.outcome == DisplayChoice::Outcome::noDisplay) {
+        std::fprintf(stderr, "%s\n", DisplayChoice::noDisplaySentence().toLocal8Bit().constData());
+        return DisplayChoice::kNoDisplayExitStatus;
+    }
+    display.apply();
     QApplication application(argc, argv);
     process::app = &application;
     QApplication::setApplicationName(QStringLiteral("Orvella"));
@@ -32,6 +41,8 @@ int main(int argc, char** argv)
     {
         AppContext context(AppContext::systemRuntime());
         context.setPlatform(Platform::createDesktop(context.defaults()));
+        if (const QString line = display.logLine(); !line.isEmpty())
+            context.log().append(QStringLiteral("Display"), line);
 
         // Made before the loop runs: the service starts following the players now.
         const auto appDelegate = std::make_unique<AppDelegate>();

@@ -39,6 +39,8 @@ void AudioBridge::setEnabled(bool enabled)
         stopService();
 }
 
+bool AudioBridge::isCapturing() const { return isEnabled_ && service_->isRunning(); }
+
 void AudioBridge::start()
 {
     if (isEnabled_)

@@ -24,6 +24,8 @@ public:
     Bands bands() const { return bands_; }
     bool isLive() const { return isLive_; }
     bool isEnabled() const { return isEnabled_; }
+    // Capture runs: the switch is on and the capture service is up.
+    bool isCapturing() const;
     // Every assignment stores the switch and starts or stops capture.
     void setEnabled(bool enabled);
 

@@ -1,5 +1,9 @@
 #include "library/ShortcutBinding.h"
 
+#include "platform/AppContext.h"
+#include "platform/GlobalHotKeys.h"
+#include "platform/KeyPositions.h"
+
 #include <QHash>
 #include <QKeyEvent>
 
@@ -88,6 +92,21 @@ std::optional<std::uint32_t> virtualKeyCode(int key, bool keypad)
     return *found;
 }
 
+// Keys that carry a character, whose name follows the keyboard layout: the
+// letters, digits and punctuation, and the extra key of ISO keyboards.
+bool printsACharacter(std::uint32_t keyCode)
+{
+    return keyCode <= 50 && keyCode != 36 && keyCode != 48 && keyCode != 49;
+}
+
+std::optional<QString> layoutLabel(std::uint32_t keyCode)
+{
+    if (!printsACharacter(keyCode) || !AppContext::exists())
+        return std::nullopt;
+    GlobalHotKeys* hotKeys = AppContext::current().platform().globalHotKeys.get();
+    return hotKeys ? hotKeys->keyLabel(keyCode) : std::nullopt;
+}
+
 } // namespace
 
 std::optional<ShortcutBinding> ShortcutBinding::from(const QKeyEvent& event)
@@ -104,7 +123,11 @@ std::optional<ShortcutBinding> ShortcutBinding::from(const QKeyEvent& event)
         mask |= kControl;
     if (mask == 0)
         return std::nullopt;
-    const auto code = virtualKeyCode(event.key(), flags & Qt::KeypadModifier);
+    // By position where the event tells which key it was, so every layout
+    // records the same key (a Cyrillic letter, a German Shift+2).
+    auto code = event.nativeScanCode() != 0 ? KeyPositions::virtualKeyCode(event.nativeScanCode()) : std::nullopt;
+    if (!code && event.nativeScanCode() == 0)
+        code = virtualKeyCode(event.key(), flags & Qt::KeypadModifier);
     if (!code)
         return std::nullopt;
     return ShortcutBinding(*code, mask);
@@ -123,7 +146,7 @@ QString ShortcutBinding::displayString() const
         text += QChar(0x2318);
     if (!text.isEmpty())
         text += QLatin1Char(' ');
-    return text + keyName(keyCode);
+    return text + layoutLabel(keyCode).value_or(keyName(keyCode));
 }
 
 QString ShortcutBinding::keyName(std::uint32_t keyCode)

@@ -29,10 +29,14 @@ struct ShortcutBinding {
 
     // The chord of a key press; nothing without command, shift, option or
     // control held, or for a key that has no virtual key code (a modifier
-    // key alone among them).
+    // key alone among them). The key is taken by its position when the event
+    // names its keycode, otherwise by the key Qt reports.
     static std::optional<ShortcutBinding> from(const QKeyEvent& event);
 
-    // Modifier glyphs (⌃⌥⇧⌘), a space when there are any, the key's name.
+    // Modifier glyphs (⌃⌥⇧⌘), a space when there are any, the key's name:
+    // for letters, digits and punctuation what the current layout prints on
+    // that key, else (and without a display) the US name.
     QString displayString() const;
+    // The US name of a key position.
     static QString keyName(std::uint32_t keyCode);
 };

@@ -154,20 +154,20 @@ std::optional<QImage> ArtworkLookup::lookupiTunesArtwork(const QString& title, c
     const std::optional<QByteArray> reply = get(address, kSearchDeadlineSeconds);
     if (!reply)
         return std::nullopt;
-    const QString imageAddress = artworkAddressFromSearchReply(*reply, album);
-    if (imageAddress.isEmpty())
+    const std::optional<QString> imageAddress = artworkAddress(*reply, album);
+    if (!imageAddress)
         return std::nullopt;
-    return downloadImage(QUrl(imageAddress, QUrl::StrictMode));
+    return downloadImage(QUrl(*imageAddress, QUrl::StrictMode));
 }
 
-QString ArtworkLookup::artworkAddressFromSearchReply(const QByteArray& reply, const QString& album)
+std::optional<QString> ArtworkLookup::artworkAddress(const QByteArray& reply, const QString& album)
 {
     const std::optional<QJsonObject> picked = pickResult(reply, album);
     if (!picked)
-        return {};
+        return std::nullopt;
     const QJsonValue artwork = picked->value(QStringLiteral("artworkUrl100"));
     if (!artwork.isString())
-        return {};
+        return std::nullopt;
     QString imageAddress = artwork.toString();
     imageAddress.replace(QStringLiteral("100x100"), QStringLiteral("600x600"));
     return imageAddress;

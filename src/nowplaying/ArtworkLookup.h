@@ -48,6 +48,9 @@ public:
 
     // The source key of a Music track's artwork.
     static QString musicSourceKey(const QString& title, const QString& artist, const QString& album);
+    // The picture address a search reply offers for the album (600 px), or
+    // none when the reply names no usable result.
+    static std::optional<QString> artworkAddress(const QByteArray& reply, const QString& album);
 
     // Searches for the track and downloads the best result's picture. `apply`
     // runs on the GUI thread only when an image arrives. A key that is still
@@ -64,9 +67,6 @@ public:
     // Bytes into a picture no larger than kMaxImageSide on its longer side,
     // scaled while decoding; none when they do not decode. Any thread.
     static std::optional<QImage> decodeImage(const QByteArray& bytes);
-    // The picked result of a search reply and its 600-pixel artwork address;
-    // empty when the reply offers none. Any thread.
-    static QString artworkAddressFromSearchReply(const QByteArray& reply, const QString& album);
 
     // For tests: blocks until the queue is idle. The hand-backs still wait
     // on the main queue.

@@ -1,11 +1,10 @@
 #include "nowplaying/MediaKeys.h"
 
 #include "platform/AppContext.h"
+#include "platform/BrowserPlayers.h"
 #include "platform/DebugLog.h"
 #include "platform/FrontmostApplication.h"
 #include "platform/KeyEventPoster.h"
-
-#include <QStringList>
 
 namespace {
 
@@ -26,6 +25,19 @@ KeyEventPoster::MediaKey posterKey(MediaKeys::Key key)
         return KeyEventPoster::MediaKey::previous;
     }
     return KeyEventPoster::MediaKey::playPause;
+}
+
+BrowserPlayers::Command browserCommand(MediaKeys::Key key)
+{
+    switch (key) {
+    case MediaKeys::Key::playPause:
+        return BrowserPlayers::Command::playPause;
+    case MediaKeys::Key::next:
+        return BrowserPlayers::Command::next;
+    case MediaKeys::Key::previous:
+        return BrowserPlayers::Command::previous;
+    }
+    return BrowserPlayers::Command::playPause;
 }
 
 } // namespace
@@ -57,62 +69,20 @@ QString MediaKeys::keyName(Key key)
     return QString();
 }
 
-const QSet<QString>& MediaKeys::browserBundleIDs()
-{
-    static const QSet<QString> ids = {
-        QStringLiteral("com.google.Chrome"),
-        QStringLiteral("com.google.Chrome.canary"),
-        QStringLiteral("company.thebrowser.Browser"),
-        QStringLiteral("com.apple.Safari"),
-        QStringLiteral("com.apple.SafariTechnologyPreview"),
-        QStringLiteral("org.mozilla.firefox"),
-        QStringLiteral("com.microsoft.edgemac"),
-        QStringLiteral("com.brave.Browser"),
-        QStringLiteral("com.brave.Browser.beta"),
-        QStringLiteral("com.brave.Browser.nightly"),
-        QStringLiteral("com.vivaldi.Vivaldi"),
-        QStringLiteral("com.operasoftware.Opera"),
-    };
-    return ids;
-}
-
-QString MediaKeys::keystrokeScript(qint64 pid, Key key)
-{
-    const QString keyText = key == Key::playPause ? QStringLiteral("\" \"")
-        : key == Key::next                        ? QStringLiteral("\"N\"")
-                                                  : QStringLiteral("\"P\"");
-    const QString modifier = key == Key::playPause ? QString() : QStringLiteral(" using {shift down}");
-    return QStringList{
-        QStringLiteral("tell application \"System Events\""),
-        QStringLiteral("    try"),
-        QStringLiteral("        set p to first process whose unix id is %1").arg(pid),
-        QStringLiteral("        tell p to keystroke %1%2").arg(keyText, modifier),
-        QStringLiteral("        return \"OK\""),
-        QStringLiteral("    on error errMsg"),
-        QStringLiteral("        return \"ERR: \" & errMsg"),
-        QStringLiteral("    end try"),
-        QStringLiteral("end tell"),
-    }
-        .join(QLatin1Char('\n'));
-}
-
 void MediaKeys::send(Key key)
 {
-    const auto forLog = frontmostApplication();
-    const QString frontId = forLog && !forLog->bundleId.isEmpty() ? forLog->bundleId : QStringLiteral("?");
-
     const auto front = frontmostApplication();
-    if (front && !front->bundleId.isEmpty() && browserBundleIDs().contains(front->bundleId)) {
-        const qint64 pid = front->pid;
-        KeyEventPoster* poster = AppContext::current().platform().keyEventPoster.get();
-        const QString reply = poster ? poster->runKeystrokeScript(keystrokeScript(pid, key)).value_or(QString())
-                                     : QString();
-        if (reply == QLatin1String("OK")) {
-            dlog(QStringLiteral("MediaKey %1 \u2192 keystroke pid %2 (%3)").arg(keyName(key)).arg(pid).arg(frontId));
+    const QString frontId = front && !front->bundleId.isEmpty() ? front->bundleId : QStringLiteral("?");
+
+    if (BrowserPlayers* browsers = AppContext::current().platform().browserPlayers.get()) {
+        if (const auto delivery = browsers->send(browserCommand(key), front ? front->pid : 0)) {
+            if (delivery->taken)
+                dlog(QStringLiteral("MediaKey %1 \u2192 player %2 (front=%3)").arg(keyName(key), delivery->player, frontId));
+            else
+                dlog(QStringLiteral("MediaKey %1 \u2192 player %2 FAILED").arg(keyName(key), delivery->player));
+            // A media key now would reach the same browser a second time.
             return;
         }
-        // The script's error text stays out of the log.
-        dlog(QStringLiteral("MediaKey %1 \u2192 keystroke FAILED for pid %2").arg(keyName(key)).arg(pid));
     }
 
     dlog(QStringLiteral("MediaKey %1 \u2192 broadcast (front=%2)").arg(keyName(key), frontId));

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 
-// Commands for whatever else is sounding, sent the way a keyboard's media
-// keys would. A known browser in front gets the web player's own shortcut
-// typed into it instead, which pages follow more reliably; when that fails
-// the media keys go out after all. Every send writes one debug-log line.
+// Commands for whatever else is sounding. A browser's own media player takes
+// them (the one in front, else the one that most recently played); only
+// without any browser player do they go out the way a keyboard's media keys
+// would. Nothing is ever typed into a page. Every send writes one debug-log
+// line.
 class MediaKeys {
 public:
     enum class Key : std::uint32_t { playPause = 16, next = 17, previous = 18 };
@@ -18,15 +18,12 @@ public:
     // The case name, as the log lines show it.
     static QString keyName(Key key);
 
-    // Synchronous: returns when the keystroke was answered or the events
-    // were posted.
+    // Synchronous: returns when the player answered or the events were posted.
     static void send(Key key);
 
     MediaKeys() = delete;
 
 private:
-    static const QSet<QString>& browserBundleIDs();
-    static QString keystrokeScript(qint64 pid, Key key);
     static void postMediaKeyEvents(Key key);
     static void dlog(const QString& message);
 };

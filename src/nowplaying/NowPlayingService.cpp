@@ -16,6 +16,7 @@
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
+#include "platform/OutsideText.h"
 #include "platform/Permissions.h"
 #include "platform/ScriptRunner.h"
 #include "platform/UserDefaults.h"
@@ -23,7 +24,6 @@
 
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSet>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -59,6 +59,10 @@ constexpr double kPlayPauseRefreshDelay = 0.3;
 constexpr double kSkipRefreshDelay = 0.5;
 constexpr double kUpNextRefreshDelay = 0.4;
 constexpr double kMusicArtworkDelay = 0.18;
+constexpr double kRunLimit = ScriptRunner::kTimeoutMs / 1000.0;
+constexpr double kHungSkipSeconds = 10.0;
+// A healthy player answers well within this.
+constexpr double kShortRunLimit = 0.25;
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
@@ -74,12 +78,29 @@ double readNumber(const QString& field)
     return ok && std::isfinite(value) ? value : 0;
 }
 
+// A poll answer's fields, the texts among them cut where they enter.
+QStringList pollFields(const QString& answer)
+{
+    QStringList fields = answer.split(QStringLiteral("|||"), Qt::KeepEmptyParts);
+    for (qsizetype i = 0; i < std::min<qsizetype>(3, fields.size()); ++i)
+        fields[i] = OutsideText::cut(fields[i]);
+    if (fields.size() >= 7)
+        fields[6] = OutsideText::address(fields[6].trimmed());
+    return fields;
+}
+
 std::optional<QString> textValue(const QVariantMap& info, const QString& key)
 {
     const auto it = info.constFind(key);
     if (it == info.constEnd() || it->metaType().id() != QMetaType::QString)
         return std::nullopt;
     return it->toString();
+}
+
+std::optional<QString> outsideText(const QVariantMap& info, const QString& key)
+{
+    const auto text = textValue(info, key);
+    return text ? std::optional<QString>(OutsideText::cut(*text)) : std::nullopt;
 }
 
 // Any numeric value; text, booleans and non-finite numbers count as missing.
@@ -135,9 +156,17 @@ struct NowPlayingService::Impl {
     qint64 tickCount = 0;
     ScheduledTask timer;
     ScheduledTask sleepTimer;
-    // Players that did not answer in time during the current selection pass.
-    QSet<Player> timedOutThisPass;
-    bool lastRunTimedOut = false;
+    // A player that let a run time out is left alone until then (monotonic).
+    double musicHungUntil = kDistantPast;
+    double spotifyHungUntil = kDistantPast;
+    // After a whole time limit was waited for, further runs get a short one.
+    double hangWindowUntil = kDistantPast;
+    // The end of the current selection pass's waiting, during a pass.
+    std::optional<double> passWaitEnds;
+    // The last run was not made or not answered in time.
+    bool lastRunSkipped = false;
+
+    double& hungUntil(Player player) { return player == Player::spotify ? spotifyHungUntil : musicHungUntil; }
 };
 
 QString NowPlayingService::playerName(Player player)
@@ -357,7 +386,12 @@ void NowPlayingService::refresh()
     const bool sp = sources.includesSpotify() && isRunning(kSpotifyBundleId);
     const double now = context.clock().now();
     const bool stuck = now < d->systemAudioStickUntil;
-    d->timedOutThisPass.clear();
+    // One pass waits for its players at most one time limit in all.
+    d->passWaitEnds = now + kRunLimit;
+    struct PassEnd {
+        Impl* d;
+        ~PassEnd() { d->passWaitEnds.reset(); }
+    } passEnd{d.get()};
 
     dlog(QStringLiteral("refresh: srcs=%1 am=%2 sp=%3 active=%4 stuck=%5")
              .arg(sources.enabledSources().rawValue)
@@ -444,12 +478,13 @@ void NowPlayingService::applySystemAudioActivity(const Bands& bands)
         return;
     }
 
-    if (!bridge.isLive()) {
+    if (!bridge.isCapturing()) {
         // Without capture the play state follows the user's commands alone.
         const bool target = !d->systemAudioUserPaused;
         if (isPlaying_ != target)
             setIsPlaying(target);
-    } else if (!(level > kLiveThreshold)) {
+    } else if (!live) {
+        // Silence heard by running capture counts toward paused.
         d->systemAudioActivityTicks = 0;
         ++d->systemAudioSilenceTicks;
         if (d->systemAudioSilenceTicks >= kQuietUpdatesToPause && isPlaying_)
@@ -517,35 +552,46 @@ void NowPlayingService::refreshLater(double seconds)
 
 // MARK: Polling
 
-std::optional<QString> NowPlayingService::runScript(const QString& source)
+std::optional<QString> NowPlayingService::runScript(Player player, const QString& source)
 {
     auto& context = AppContext::current();
     const double started = context.clock().now();
-    std::optional<QString> answer = context.platform().scriptRunner->run(source);
-    d->lastRunTimedOut = context.clock().now() - started >= ScriptRunner::kTimeoutMs / 1000.0;
+    d->lastRunSkipped = true;
+    // A hung player answers nothing at once until its time is up.
+    if (started < d->hungUntil(player))
+        return std::nullopt;
+    double limit = started < d->hangWindowUntil ? kShortRunLimit : kRunLimit;
+    if (d->passWaitEnds)
+        limit = std::min(limit, *d->passWaitEnds - started);
+    if (!(limit > 0))
+        return std::nullopt;
+    const int limitMs = static_cast<int>(std::ceil(limit * 1000.0));
+    std::optional<QString> answer = context.platform().scriptRunner->run(source, limitMs);
+    const double ended = context.clock().now();
+    if (ended - started >= limit) {
+        d->hungUntil(player) = ended + kHungSkipSeconds;
+        if (!(started < d->hangWindowUntil))
+            d->hangWindowUntil = ended + kHungSkipSeconds;
+        return std::nullopt;
+    }
+    d->lastRunSkipped = false;
     return answer;
 }
 
-std::optional<QString> NowPlayingService::pollPlayer(Player player)
+bool NowPlayingService::keepsLastKnown(Player player, bool playingOnly) const
 {
-    // A player that hung once is not asked again in the same pass.
-    if (d->timedOutThisPass.contains(player))
-        return std::nullopt;
-    const auto app = player == Player::appleMusic ? PlayerScripts::App::music : PlayerScripts::App::spotify;
-    std::optional<QString> answer = runScript(PlayerScripts::poll(app));
-    if (d->lastRunTimedOut) {
-        d->timedOutThisPass.insert(player);
-        return std::nullopt;
-    }
-    return answer;
+    // Skipped, the player's state stays as shown: only the shown player counts.
+    return activePlayer_ == player && (!playingOnly || isPlaying_);
 }
 
 bool NowPlayingService::refreshAppleMusic(bool playingOnly)
 {
-    const std::optional<QString> answer = pollPlayer(Player::appleMusic);
+    const std::optional<QString> answer = runScript(Player::appleMusic, PlayerScripts::poll(PlayerScripts::App::music));
+    if (d->lastRunSkipped)
+        return keepsLastKnown(Player::appleMusic, playingOnly);
     if (!answer || *answer == QStringLiteral("STOPPED"))
         return false;
-    const QStringList fields = answer->split(kSeparator, Qt::KeepEmptyParts);
+    const QStringList fields = pollFields(*answer);
     if (fields.size() < 6)
         return false;
     if (playingOnly && fields[5] != QStringLiteral("true"))
@@ -569,10 +615,12 @@ bool NowPlayingService::refreshAppleMusic(bool playingOnly)
 
 bool NowPlayingService::refreshSpotify(bool playingOnly)
 {
-    const std::optional<QString> answer = pollPlayer(Player::spotify);
+    const std::optional<QString> answer = runScript(Player::spotify, PlayerScripts::poll(PlayerScripts::App::spotify));
+    if (d->lastRunSkipped)
+        return keepsLastKnown(Player::spotify, playingOnly);
     if (!answer || *answer == QStringLiteral("STOPPED"))
         return false;
-    const QStringList fields = answer->split(kSeparator, Qt::KeepEmptyParts);
+    const QStringList fields = pollFields(*answer);
     if (fields.size() < 6)
         return false;
     if (playingOnly && fields[5] != QStringLiteral("true"))
@@ -629,9 +677,9 @@ void NowPlayingService::applyMusicNotification(const QVariantMap& userInfo)
     if (activePlayer_ == Player::spotify && isPlaying_)
         return;
 
-    const QString name = textValue(userInfo, QStringLiteral("Name")).value_or(title_);
-    const QString artist = textValue(userInfo, QStringLiteral("Artist")).value_or(artist_);
-    const QString album = textValue(userInfo, QStringLiteral("Album")).value_or(album_);
+    const QString name = outsideText(userInfo, QStringLiteral("Name")).value_or(title_);
+    const QString artist = outsideText(userInfo, QStringLiteral("Artist")).value_or(artist_);
+    const QString album = outsideText(userInfo, QStringLiteral("Album")).value_or(album_);
     const double totalMs = numberValue(userInfo, QStringLiteral("Total Time")).value_or(duration_ * 1000.0);
     const QString key = name + QLatin1Char('-') + artist;
     const bool isNew = key != d->lastTrackKey;
@@ -680,12 +728,12 @@ void NowPlayingService::applySpotifyNotification(const QVariantMap& userInfo)
     if (activePlayer_ == Player::appleMusic && isPlaying_)
         return;
 
-    const QString name = textValue(userInfo, QStringLiteral("Name")).value_or(title_);
-    const QString artist = textValue(userInfo, QStringLiteral("Artist")).value_or(artist_);
-    const QString album = textValue(userInfo, QStringLiteral("Album")).value_or(album_);
+    const QString name = outsideText(userInfo, QStringLiteral("Name")).value_or(title_);
+    const QString artist = outsideText(userInfo, QStringLiteral("Artist")).value_or(artist_);
+    const QString album = outsideText(userInfo, QStringLiteral("Album")).value_or(album_);
     const double totalMs = numberValue(userInfo, QStringLiteral("Duration")).value_or(duration_ * 1000.0);
     const double position = numberValue(userInfo, QStringLiteral("Playback Position")).value_or(0.0);
-    const QString artworkAddress = textValue(userInfo, QStringLiteral("Artwork URL")).value_or(QString());
+    const QString artworkAddress = OutsideText::address(textValue(userInfo, QStringLiteral("Artwork URL")).value_or(QString()));
     const QString key = name + QLatin1Char('-') + artist;
     const bool isNew = key != d->lastTrackKey;
     const bool plays = state == QStringLiteral("Playing");
@@ -743,10 +791,10 @@ void NowPlayingService::togglePlayPause()
              .arg(playerName(target), playerName(activePlayer_), boolText(trusted)));
     switch (target) {
     case Player::appleMusic:
-        runScript(PlayerScripts::playPause(PlayerScripts::App::music));
+        runScript(Player::appleMusic, PlayerScripts::playPause(PlayerScripts::App::music));
         break;
     case Player::spotify:
-        runScript(PlayerScripts::playPause(PlayerScripts::App::spotify));
+        runScript(Player::spotify, PlayerScripts::playPause(PlayerScripts::App::spotify));
         break;
     case Player::systemAudio:
         engageSystemAudioCommand();
@@ -774,10 +822,10 @@ void NowPlayingService::skipTrack(bool forward)
     d->currentArtworkSource.clear();
     switch (commandTarget()) {
     case Player::appleMusic:
-        runScript(script(PlayerScripts::App::music));
+        runScript(Player::appleMusic, script(PlayerScripts::App::music));
         break;
     case Player::spotify:
-        runScript(script(PlayerScripts::App::spotify));
+        runScript(Player::spotify, script(PlayerScripts::App::spotify));
         break;
     case Player::systemAudio:
         engageSystemAudioCommand();
@@ -799,10 +847,10 @@ void NowPlayingService::seekTo(double seconds)
     setElapsed(seconds);
     switch (commandTarget()) {
     case Player::appleMusic:
-        runScript(PlayerScripts::seek(PlayerScripts::App::music, seconds));
+        runScript(Player::appleMusic, PlayerScripts::seek(PlayerScripts::App::music, seconds));
         break;
     case Player::spotify:
-        runScript(PlayerScripts::seek(PlayerScripts::App::spotify, seconds));
+        runScript(Player::spotify, PlayerScripts::seek(PlayerScripts::App::spotify, seconds));
         break;
     case Player::systemAudio:
     case Player::none:
@@ -819,9 +867,9 @@ void NowPlayingService::scheduleHijackSilencer()
         if (activePlayer_ != Player::systemAudio)
             return;
         if (isRunning(kSpotifyBundleId))
-            runScript(PlayerScripts::pauseIfPlaying(PlayerScripts::App::spotify));
+            runScript(Player::spotify, PlayerScripts::pauseIfPlaying(PlayerScripts::App::spotify));
         if (isRunning(kMusicBundleId))
-            runScript(PlayerScripts::pauseIfPlaying(PlayerScripts::App::music));
+            runScript(Player::appleMusic, PlayerScripts::pauseIfPlaying(PlayerScripts::App::music));
     });
 }
 
@@ -837,10 +885,10 @@ void NowPlayingService::loveCurrentTrack()
 {
     switch (commandTarget()) {
     case Player::appleMusic:
-        runScript(PlayerScripts::musicLove());
+        runScript(Player::appleMusic, PlayerScripts::musicLove());
         break;
     case Player::spotify:
-        runScript(PlayerScripts::spotifySaveKeystroke());
+        runScript(Player::spotify, PlayerScripts::spotifySaveKeystroke());
         break;
     case Player::systemAudio:
     case Player::none:
@@ -851,7 +899,7 @@ void NowPlayingService::loveCurrentTrack()
 void NowPlayingService::dislikeCurrentTrack()
 {
     if (commandTarget() == Player::appleMusic)
-        runScript(PlayerScripts::musicDislike());
+        runScript(Player::appleMusic, PlayerScripts::musicDislike());
 }
 
 void NowPlayingService::runScriptIfMusic(MusicStatement statement)
@@ -861,14 +909,14 @@ void NowPlayingService::runScriptIfMusic(MusicStatement statement)
     const QString text = statement == MusicStatement::clearLoved
                              ? QStringLiteral("set loved of current track to false")
                              : QStringLiteral("set disliked of current track to false");
-    runScript(PlayerScripts::musicWrapped(text));
+    runScript(Player::appleMusic, PlayerScripts::musicWrapped(text));
 }
 
 NowPlayingService::TrackReaction NowPlayingService::currentTrackReaction()
 {
     if (commandTarget() != Player::appleMusic)
         return {};
-    const QString answer = runScript(PlayerScripts::musicReaction()).value_or(QStringLiteral("false|false"));
+    const QString answer = runScript(Player::appleMusic, PlayerScripts::musicReaction()).value_or(QStringLiteral("false|false"));
     const QStringList pieces = answer.split(QLatin1Char('|'));
     TrackReaction reaction;
     reaction.loved = pieces.value(0).trimmed() == QStringLiteral("true");
@@ -883,7 +931,7 @@ QList<NowPlayingService::UpNextTrack> NowPlayingService::upNextTracks(int limit)
         return SpotifyAPI::shared().cachedQueue();
     if (target != Player::appleMusic)
         return {};
-    const std::optional<QString> answer = runScript(PlayerScripts::musicUpNext(limit));
+    const std::optional<QString> answer = runScript(Player::appleMusic, PlayerScripts::musicUpNext(limit));
     if (!answer || answer->isEmpty())
         return {};
     static const QRegularExpression integer(QStringLiteral("\\A[+-]?[0-9]+\\z"));
@@ -897,7 +945,7 @@ QList<NowPlayingService::UpNextTrack> NowPlayingService::upNextTracks(int limit)
         const qint64 playlistIndex = integer.match(index).hasMatch() ? index.toLongLong(&ok) : 0;
         if (!ok)
             continue;
-        tracks.append(UpNextTrack{fields[1], fields[2], playlistIndex});
+        tracks.append(UpNextTrack{OutsideText::cut(fields[1]), OutsideText::cut(fields[2]), playlistIndex});
     }
     return tracks;
 }
@@ -906,7 +954,7 @@ void NowPlayingService::playUpNextTrack(qint64 playlistIndex)
 {
     if (commandTarget() != Player::appleMusic)
         return;
-    runScript(PlayerScripts::musicPlayTrack(playlistIndex));
+    runScript(Player::appleMusic, PlayerScripts::musicPlayTrack(playlistIndex));
     refreshLater(kUpNextRefreshDelay);
 }
 

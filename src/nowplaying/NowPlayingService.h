@@ -144,8 +144,9 @@ private:
     void refreshLater(double seconds);
 
     // Polling.
-    std::optional<QString> runScript(const QString& source);
-    std::optional<QString> pollPlayer(Player player);
+    // A run addressed to one player; a hung one is left alone for a while.
+    std::optional<QString> runScript(Player player, const QString& source);
+    bool keepsLastKnown(Player player, bool playingOnly) const;
     bool refreshAppleMusic(bool playingOnly);
     bool refreshSpotify(bool playingOnly);
 

@@ -46,12 +46,13 @@ public:
 
     // LRC text into timed lines sorted by time; never fails, any thread.
     static QList<SyncedLyric> parseSyncedLyrics(const QString& text);
+    // One lyrics-API record, under the requested title and artist; any thread.
+    static Lyrics parseAPIResponse(const QJsonObject& json, const QString& title, const QString& artist);
 
 Q_SIGNALS:
     void currentChanged();
     void isLoadingChanged();
 
-private:
 public:
     // Reply bodies into lyrics; pure, any thread. The exact lookup's record
     // is a JSON object; none when the body is not one.
@@ -64,7 +65,6 @@ public:
 private:
     void fetchExact(const QString& title, const QString& artist, const QString& album, const QString& key);
     void fetchFuzzy(const QString& title, const QString& artist, const QString& key, bool exactMissed);
-    static Lyrics parseAPIResponse(const QJsonObject& json, const QString& title, const QString& artist);
     static void dlog(const QString& message);
 
     QUrl endpoint(const QString& path, const QList<QPair<QString, QString>>& items) const;

@@ -73,8 +73,17 @@ void VisualizerView::setPlaying(bool playing)
     evaluate();
 }
 
+void VisualizerView::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    evaluate();
+}
+
 bool VisualizerView::needsAnimation() const
 {
+    // Only an explicit hide counts: a view not yet shown keeps its timeline.
+    if (testAttribute(Qt::WA_WState_ExplicitShowHide) && testAttribute(Qt::WA_WState_Hidden))
+        return false;
     if (isPlaying())
         return true;
     if (!stoppedAt_)

@@ -51,6 +51,9 @@ public:
     void setPlaying(bool playing);
     bool isPlaying() const { return playing_; }
 
+    // Hidden by its owner (the pill's switch), it keeps no timeline.
+    void setVisible(bool visible) override;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

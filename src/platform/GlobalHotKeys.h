@@ -11,7 +11,8 @@
 // application is frontmost. Chords are given as macOS virtual key codes with
 // Carbon modifier masks (command 0x100, shift 0x200, option 0x800, control
 // 0x1000), the form the shortcut settings store; on X11 command is Super,
-// option is Alt, control is Ctrl.
+// option is Alt, control is Ctrl. A key code names a physical key (see
+// KeyPositions), whatever the keyboard layout.
 class GlobalHotKeys {
 public:
     static constexpr std::uint32_t kCommand = 0x100;
@@ -25,10 +26,12 @@ public:
     };
     // One live registration; never 0.
     using Ref = std::uint64_t;
-    // Called once per press of a registered chord (releases and key repeat
-    // do not call it), with the identifier given at registration, or nothing
-    // when the event carries none. May run on any thread; returns whether
-    // the event was handled.
+    // Called once per press of a registered chord, when its key goes up
+    // again (key repeat while it is held does not call it), with the
+    // identifier given at registration, or nothing when the event carries
+    // none. By then the grab that the press started is over, so keys that a
+    // command types reach other programs. May run on any thread; returns
+    // whether the event was handled.
     using Handler = std::function<bool(const std::optional<HotKeyId>& hotKey)>;
 
     virtual ~GlobalHotKeys() = default;
@@ -41,6 +44,11 @@ public:
     virtual std::optional<Ref> registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyId hotKey) = 0;
     // Unknown or already removed references are ignored.
     virtual void unregisterHotKey(Ref ref) = 0;
+    // What the current keyboard layout prints on the key at a stored code's
+    // position, unshifted, as a key cap shows it (letters in upper case);
+    // nothing without a display, for keys without a printable symbol and for
+    // codes that name no key.
+    virtual std::optional<QString> keyLabel(std::uint32_t keyCode) { (void)keyCode; return std::nullopt; }
 
     // Grabs on the root window of an X display (nullptr or empty: $DISPLAY),
     // read on the thread that creates it. With no display every

@@ -13,39 +13,11 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "platform/KeyPositions.h"
 #include "platform/X11ErrorTrap.h"
+#include "platform/X11KeysymText.h"
 
 namespace {
-
-// The stored key codes are macOS virtual key codes (positions on a US ANSI
-// keyboard); X grabs need the keysym found at that position.
-KeySym keysymForVirtualKeyCode(std::uint32_t code)
-{
-    static const std::map<std::uint32_t, KeySym> table = {
-        {0, XK_a},          {1, XK_s},          {2, XK_d},           {3, XK_f},           {4, XK_h},
-        {5, XK_g},          {6, XK_z},          {7, XK_x},           {8, XK_c},           {9, XK_v},
-        {11, XK_b},         {12, XK_q},         {13, XK_w},          {14, XK_e},          {15, XK_r},
-        {16, XK_y},         {17, XK_t},         {18, XK_1},          {19, XK_2},          {20, XK_3},
-        {21, XK_4},         {22, XK_6},         {23, XK_5},          {24, XK_equal},      {25, XK_9},
-        {26, XK_7},         {27, XK_minus},     {28, XK_8},          {29, XK_0},          {30, XK_bracketright},
-        {31, XK_o},         {32, XK_u},         {33, XK_bracketleft}, {34, XK_i},         {35, XK_p},
-        {36, XK_Return},    {37, XK_l},         {38, XK_j},          {39, XK_apostrophe}, {40, XK_k},
-        {41, XK_semicolon}, {42, XK_backslash}, {43, XK_comma},      {44, XK_slash},      {45, XK_n},
-        {46, XK_m},         {47, XK_period},    {48, XK_Tab},        {49, XK_space},      {50, XK_grave},
-        {51, XK_BackSpace}, {53, XK_Escape},    {64, XK_F17},        {65, XK_KP_Decimal}, {67, XK_KP_Multiply},
-        {69, XK_KP_Add},    {75, XK_KP_Divide}, {76, XK_KP_Enter},   {78, XK_KP_Subtract}, {79, XK_F18},
-        {80, XK_F19},       {81, XK_KP_Equal},  {82, XK_KP_0},       {83, XK_KP_1},       {84, XK_KP_2},
-        {85, XK_KP_3},      {86, XK_KP_4},      {87, XK_KP_5},       {88, XK_KP_6},       {89, XK_KP_7},
-        {90, XK_F20},       {91, XK_KP_8},      {92, XK_KP_9},       {96, XK_F5},         {97, XK_F6},
-        {98, XK_F7},        {99, XK_F3},        {100, XK_F8},        {101, XK_F9},        {103, XK_F11},
-        {105, XK_F13},      {106, XK_F16},      {107, XK_F14},       {109, XK_F10},       {111, XK_F12},
-        {113, XK_F15},      {114, XK_Insert},   {115, XK_Home},      {116, XK_Prior},     {117, XK_Delete},
-        {118, XK_F4},       {119, XK_End},      {120, XK_F2},        {121, XK_Next},      {122, XK_F1},
-        {123, XK_Left},     {124, XK_Right},    {125, XK_Down},      {126, XK_Up},
-    };
-    const auto found = table.find(code);
-    return found == table.end() ? NoSymbol : found->second;
-}
 
 class X11GlobalHotKeys final : public GlobalHotKeys {
 public:
@@ -80,11 +52,8 @@ public:
     {
         if (!display_)
             return std::nullopt;
-        const KeySym keysym = keysymForVirtualKeyCode(keyCode);
-        if (keysym == NoSymbol)
-            return std::nullopt;
         Grab grab;
-        grab.keycode = XKeysymToKeycode(display_, keysym);
+        grab.keycode = keycodeOnThisKeyboard(keyCode);
         if (grab.keycode == 0)
             return std::nullopt;
         grab.modifiers = xModifiers(modifiers);
@@ -117,8 +86,33 @@ public:
         if (found == grabs_.end())
             return;
         ungrab(found->second);
+        armed_.erase(found->second.keycode);
         grabs_.erase(found);
         drainSoon();
+    }
+
+    std::optional<QString> keyLabel(std::uint32_t keyCode) override
+    {
+        if (!display_)
+            return std::nullopt;
+        const KeyCode keycode = keycodeOnThisKeyboard(keyCode);
+        if (keycode == 0)
+            return std::nullopt;
+        // Read afresh: the layout may have changed since the last call.
+        XkbStateRec state{};
+        XkbGetState(display_, XkbUseCoreKbd, &state);
+        XkbDescPtr keyboard = XkbGetMap(display_, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+        if (!keyboard)
+            return std::nullopt;
+        KeySym keysym = NoSymbol;
+        const int groups = XkbKeyNumGroups(keyboard, keycode);
+        if (groups > 0) {
+            const int group = state.group < groups ? state.group : 0;
+            keysym = XkbKeySymEntry(keyboard, keycode, 0, group);
+        }
+        XkbFreeKeyboard(keyboard, 0, True);
+        drainSoon();
+        return x11KeyCapText(keysym);
     }
 
 private:
@@ -127,6 +121,19 @@ private:
         unsigned int modifiers = 0;
         HotKeyId hotKey;
     };
+
+    // The keycode of a stored code's position, when this keyboard has a
+    // key there.
+    KeyCode keycodeOnThisKeyboard(std::uint32_t keyCode) const
+    {
+        const auto keycode = KeyPositions::x11Keycode(keyCode);
+        int minimum = 0;
+        int maximum = 0;
+        XDisplayKeycodes(display_, &minimum, &maximum);
+        if (!keycode || int(*keycode) < minimum || int(*keycode) > maximum)
+            return 0;
+        return KeyCode(*keycode);
+    }
 
     void readModifierMap()
     {
@@ -195,8 +202,22 @@ private:
         while (XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
+            if (event.type == MappingNotify) {
+                XRefreshKeyboardMapping(&event.xmapping);
+                readModifierMap();
+                continue;
+            }
             if (event.type == KeyRelease) {
                 pressed_.erase(event.xkey.keycode);
+                // The grab ends with this release: only now may the command
+                // type keys that others should receive.
+                const auto armed = armed_.find(event.xkey.keycode);
+                if (armed == armed_.end())
+                    continue;
+                const HotKeyId hotKey = armed->second;
+                armed_.erase(armed);
+                if (handler_)
+                    handler_(hotKey);
                 continue;
             }
             if (event.type != KeyPress)
@@ -207,8 +228,7 @@ private:
                 event.xkey.state & (ShiftMask | ControlMask | superMask_ | altMask_) & ~numLockMask_;
             for (const auto& [ref, grab] : grabs_) {
                 if (grab.keycode == event.xkey.keycode && grab.modifiers == state) {
-                    if (handler_)
-                        handler_(grab.hotKey);
+                    armed_[grab.keycode] = grab.hotKey;
                     break;
                 }
             }
@@ -224,6 +244,8 @@ private:
     Handler handler_;
     std::map<Ref, Grab> grabs_;
     std::set<unsigned int> pressed_;
+    // Chords pressed and not yet released, by keycode.
+    std::map<unsigned int, HotKeyId> armed_;
     Ref nextRef_ = 1;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/HttpPolicy.h"
 
 #include "platform/AppContext.h"
+#include "platform/BuildInfo.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
@@ -15,10 +16,6 @@
 Q_LOGGING_CATEGORY(httpLog, "orvella.network")
 
 namespace {
-
-// The product's web address is a build setting; until the build info
-// carries it, this build has none.
-QString productAddress() { return QString(); }
 
 bool isLoopbackHost(const QString& host)
 {
@@ -256,7 +253,7 @@ bool HttpPolicy::isAllowed(const QUrl& address, Target target)
 QString HttpPolicy::userAgent()
 {
     QString agent = QStringLiteral("Orvella/") + QCoreApplication::applicationVersion();
-    if (const QString address = productAddress(); !address.isEmpty())
+    if (const QString address = BuildInfo::productAddress(); !address.isEmpty())
         agent += QStringLiteral(" (") + address + QLatin1Char(')');
     return agent;
 }

@@ -1,6 +1,7 @@
 #include "platform/MprisBridge.h"
 
 #include "platform/AppContext.h"
+#include "platform/MprisBrowserPlayers.h"
 #include "platform/DebugLog.h"
 #include "platform/MprisNotificationCenter.h"
 #include "platform/MprisPlayerDirectory.h"
@@ -44,6 +45,7 @@ void install(Platform& platform, const QDBusConnection& bus, std::shared_ptr<con
     platform.workspace = std::make_unique<MprisWorkspace>(players);
     platform.scriptRunner = std::make_unique<MprisScriptRunner>(players, std::move(clock));
     platform.distributedNotifications = std::make_unique<MprisNotificationCenter>(players);
+    platform.browserPlayers = std::make_unique<MprisBrowserPlayers>(players);
 }
 
 } // namespace MprisBridge

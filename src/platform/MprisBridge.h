@@ -8,7 +8,8 @@ class Clock;
 struct Platform;
 
 // Puts the MPRIS players in place of the player stand-ins: the script
-// runner, the players' notifications and the player part of the workspace.
+// runner, the players' notifications, the player part of the workspace and
+// the browsers' players.
 namespace MprisBridge {
 
 // On the session bus; without one the stand-ins stay, and the program runs

@@ -1,5 +1,7 @@
 #include "platform/MprisPlayerState.h"
 
+#include "platform/OutsideText.h"
+
 #include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -175,10 +177,10 @@ MprisTrack MprisTrack::fromMetadata(const QVariantMap& metadata)
 {
     MprisTrack track;
     track.trackId = Mpris::objectPathOf(metadata.value(QStringLiteral("mpris:trackid"))).value_or(QString());
-    track.title = Mpris::textOf(metadata.value(QStringLiteral("xesam:title"))).value_or(QString());
-    track.artist = Mpris::namesOf(metadata.value(QStringLiteral("xesam:artist"))).value_or(QString());
-    track.album = Mpris::textOf(metadata.value(QStringLiteral("xesam:album"))).value_or(QString());
-    track.artUrl = Mpris::textOf(metadata.value(QStringLiteral("mpris:artUrl"))).value_or(QString());
+    track.title = OutsideText::cut(Mpris::textOf(metadata.value(QStringLiteral("xesam:title"))).value_or(QString()));
+    track.artist = OutsideText::cut(Mpris::namesOf(metadata.value(QStringLiteral("xesam:artist"))).value_or(QString()));
+    track.album = OutsideText::cut(Mpris::textOf(metadata.value(QStringLiteral("xesam:album"))).value_or(QString()));
+    track.artUrl = OutsideText::address(Mpris::textOf(metadata.value(QStringLiteral("mpris:artUrl"))).value_or(QString()));
     if (const auto length = Mpris::integerOf(metadata.value(QStringLiteral("mpris:length"))); length && *length >= 0)
         track.lengthUs = length;
     return track;

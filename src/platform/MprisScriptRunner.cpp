@@ -232,7 +232,7 @@ std::optional<MprisScriptRunner::Script> MprisScriptRunner::recognise(const QStr
     return std::nullopt;
 }
 
-std::optional<QString> MprisScriptRunner::run(const QString& source)
+std::optional<QString> MprisScriptRunner::run(const QString& source, int timeoutMs)
 {
     const auto script = recognise(source);
     if (!script)
@@ -240,7 +240,9 @@ std::optional<QString> MprisScriptRunner::run(const QString& source)
     const auto player = players_->player(script->role);
     if (!player || timedOut_.contains(player->owner))
         return std::nullopt;
-    const QDeadlineTimer deadline(kTimeoutMs);
+    if (timeoutMs <= 0)
+        return std::nullopt;
+    const QDeadlineTimer deadline(std::min(timeoutMs, kTimeoutMs));
     return answer(*script, *player, deadline);
 }
 

@@ -22,7 +22,8 @@ class MprisScriptRunner final : public QObject, public ScriptRunner {
 public:
     MprisScriptRunner(std::shared_ptr<MprisPlayerDirectory> players, std::shared_ptr<const Clock> clock);
 
-    std::optional<QString> run(const QString& source) override;
+    using ScriptRunner::run;
+    std::optional<QString> run(const QString& source, int timeoutMs) override;
 
 private Q_SLOTS:
     void onSeeked(const QDBusMessage& message);

@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include "platform/AudioOutputDevices.h"
+#include "platform/BrowserPlayers.h"
 #include "platform/Clipboard.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/FrontmostApplication.h"
@@ -34,7 +35,8 @@ std::unique_ptr<Platform> Platform::createDesktop(UserDefaults& defaults)
     platform->statusBar = std::make_unique<DesktopStatusBar>(defaults);
     platform->scriptRunner = std::make_unique<StandinScriptRunner>();
     platform->distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();
-    // The players over MPRIS, in place of the three stand-ins when a session bus is there.
+    platform->browserPlayers = std::make_unique<StandinBrowserPlayers>();
+    // The players over MPRIS, in place of the four stand-ins when a session bus is there.
     MprisBridge::install(*platform);
     platform->clipboard = std::make_unique<DesktopClipboard>();
     platform->systemMixSource = SystemMixSource::createPulse();

@@ -3,6 +3,7 @@
 #include <memory>
 
 class AudioOutputDevices;
+class BrowserPlayers;
 class Clipboard;
 class DistributedNotificationCenter;
 class FrontmostApplication;
@@ -42,6 +43,7 @@ struct Platform {
     std::unique_ptr<GlobalHotKeys> globalHotKeys;
     std::unique_ptr<KeyEventPoster> keyEventPoster;
     std::unique_ptr<FrontmostApplication> frontmostApplication;
+    std::unique_ptr<BrowserPlayers> browserPlayers; // may be absent: none
     std::unique_ptr<AudioOutputDevices> audioOutputs;
     std::unique_ptr<LoginItem> loginItem;
     std::unique_ptr<Updater> updater;

@@ -12,11 +12,14 @@ public:
     static constexpr int kTimeoutMs = 2000;
 
     virtual ~ScriptRunner() = default;
-    virtual std::optional<QString> run(const QString& source) = 0;
+    // Waits at most timeoutMs, and never more than kTimeoutMs.
+    virtual std::optional<QString> run(const QString& source, int timeoutMs) = 0;
+    std::optional<QString> run(const QString& source) { return run(source, kTimeoutMs); }
 };
 
 // For a system without players: nothing ever answers.
 class StandinScriptRunner final : public ScriptRunner {
 public:
-    std::optional<QString> run(const QString&) override { return std::nullopt; }
+    using ScriptRunner::run;
+    std::optional<QString> run(const QString&, int) override { return std::nullopt; }
 };

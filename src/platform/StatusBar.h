@@ -26,7 +26,10 @@ public:
     // Distance of the item's right edge from the screen's right edge; kept
     // under the autosave name.
     virtual double offset() const = 0;
+    // Moves the item and remembers the place.
     virtual void setOffset(double offset) = 0;
+    // Moves the item without remembering the place (while it is dragged).
+    virtual void moveToOffset(double offset) = 0;
     // Where the item is on screen, for anchoring panels.
     virtual QRect screenRect() const = 0;
 };
@@ -41,8 +44,13 @@ public:
     virtual void removeItem(StatusItem* item) = 0;
 };
 
+class PanelWatch;
+
 // A docked, frameless, always-on-top window per item at the top edge of the
-// primary screen, laid from the right. On X11 it is a dock with a strut.
+// primary screen, laid from the right. On X11 it is a dock with a strut that
+// reserves the band from the screen's top to its bottom edge, and it sits
+// below the panels that other programs dock at the top over its columns,
+// following them as they come, change and go.
 class DesktopStatusBar final : public StatusBar {
 public:
     explicit DesktopStatusBar(UserDefaults& defaults);
@@ -52,6 +60,9 @@ public:
     void removeItem(StatusItem* item) override;
 
 private:
+    void placeItems();
+
     UserDefaults& defaults_;
+    std::unique_ptr<PanelWatch> panels_;
     std::vector<std::unique_ptr<StatusItem>> items_;
 };

@@ -3,7 +3,9 @@
 #include "platform/UserDefaults.h"
 
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -11,7 +13,12 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <functional>
+#include <set>
+
+#include "platform/X11ErrorTrap.h"
 
 namespace {
 
@@ -50,11 +57,181 @@ void applyDockHints(QWidget* window)
     XFlush(display);
 }
 
+std::vector<long> cardinals(Display* display, ::Window window, Atom property, long count)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display, window, property, 0, count, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &data) == Success
+        && type == XA_CARDINAL && format == 32) {
+        const long* numbers = reinterpret_cast<const long*>(data);
+        values.assign(numbers, numbers + items);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
+} // namespace
+
+// Follows the struts of the other clients' windows (panels), on a connection
+// of its own so that its event masks never touch Qt's. Every change of the
+// windows or their struts is announced once per turn of the event loop.
+class PanelWatch {
+public:
+    PanelWatch(const char* displayName, std::function<void()> changed)
+        : changed_(std::move(changed))
+    {
+        display_ = XOpenDisplay(displayName);
+        if (!display_)
+            return;
+        root_ = DefaultRootWindow(display_);
+        strutPartial_ = XInternAtom(display_, "_NET_WM_STRUT_PARTIAL", False);
+        strut_ = XInternAtom(display_, "_NET_WM_STRUT", False);
+        clientList_ = XInternAtom(display_, "_NET_CLIENT_LIST", False);
+        XSelectInput(display_, root_, SubstructureNotifyMask | PropertyChangeMask);
+        notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { readEvents(); });
+        XFlush(display_);
+    }
+    ~PanelWatch()
+    {
+        notifier_.reset();
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    PanelWatch(const PanelWatch&) = delete;
+    PanelWatch& operator=(const PanelWatch&) = delete;
+
+    // The lowest edge that a top strut of another window reserves over the
+    // device-pixel columns [left, right]; 0 when none does.
+    long topInset(long left, long right, const std::set<unsigned long>& own)
+    {
+        if (!display_)
+            return 0;
+        long inset = 0;
+        X11ErrorTrap trap(display_); // windows may go while they are read
+        for (const ::Window window : candidates()) {
+            if (own.count(window))
+                continue;
+            // Panels announce later strut changes on the window itself.
+            XSelectInput(display_, window, PropertyChangeMask | StructureNotifyMask);
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable)
+                continue;
+            long top = 0;
+            long startX = 0;
+            long endX = LONG_MAX;
+            if (const auto partial = cardinals(display_, window, strutPartial_, 12); partial.size() == 12) {
+                top = partial[2];
+                startX = partial[8];
+                endX = partial[9];
+            } else if (const auto plain = cardinals(display_, window, strut_, 4); plain.size() == 4) {
+                top = plain[2];
+            }
+            if (top > 0 && startX <= right && endX >= left)
+                inset = std::max(inset, top);
+        }
+        trap.failedSinceLastCheck();
+        drainSoon();
+        return inset;
+    }
+
+private:
+    // The top-level windows, and the managed ones a window manager lists
+    // (inside its frames, where the struts are).
+    std::set<::Window> candidates()
+    {
+        std::set<::Window> windows;
+        ::Window rootReturn = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display_, root_, &rootReturn, &parent, &children, &count)) {
+            windows.insert(children, children + count);
+            if (children)
+                XFree(children);
+        }
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, root_, clientList_, 0, 4096, False, XA_WINDOW, &type, &format, &items, &after,
+                               &data) == Success
+            && type == XA_WINDOW && format == 32) {
+            const long* ids = reinterpret_cast<const long*>(data);
+            for (unsigned long i = 0; i < items; ++i)
+                windows.insert(::Window(ids[i]));
+        }
+        if (data)
+            XFree(data);
+        return windows;
+    }
+
+    void drainSoon()
+    {
+        QMetaObject::invokeMethod(notifier_.get(), [this] { readEvents(); }, Qt::QueuedConnection);
+    }
+
+    void readEvents()
+    {
+        bool relevant = false;
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            switch (event.type) {
+            case MapNotify:
+            case UnmapNotify:
+            case DestroyNotify:
+            case CreateNotify:
+            case ReparentNotify:
+                relevant = true;
+                break;
+            case PropertyNotify:
+                relevant = relevant || event.xproperty.atom == strutPartial_ || event.xproperty.atom == strut_
+                    || event.xproperty.atom == clientList_;
+                break;
+            default:
+                break;
+            }
+        }
+        if (relevant && !announced_) {
+            announced_ = true;
+            QMetaObject::invokeMethod(
+                notifier_.get(),
+                [this] {
+                    announced_ = false;
+                    changed_();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
+    std::function<void()> changed_;
+    Display* display_ = nullptr;
+    ::Window root_ = 0;
+    Atom strutPartial_ = None;
+    Atom strut_ = None;
+    Atom clientList_ = None;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    bool announced_ = false;
+};
+
+namespace {
+
 class DesktopStatusItem final : public StatusItem {
 public:
-    DesktopStatusItem(QString name, UserDefaults& defaults)
+    using TopInset = std::function<int(const QRect& deviceColumns)>;
+
+    DesktopStatusItem(QString name, UserDefaults& defaults, TopInset topInset)
         : name_(std::move(name))
         , defaults_(defaults)
+        , topInset_(std::move(topInset))
         , window_(new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                                              | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint))
     {
@@ -110,9 +287,18 @@ public:
         place();
     }
 
+    void moveToOffset(double offset) override
+    {
+        if (!std::isfinite(offset))
+            return;
+        offset_ = std::max(0.0, offset);
+        place();
+    }
+
     QRect screenRect() const override { return window_->geometry(); }
 
-private:
+    unsigned long windowId() const { return window_->isVisible() ? (unsigned long)(window_->winId()) : 0; }
+
     void place()
     {
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -120,15 +306,28 @@ private:
         const int width = std::max(1, int(std::lround(length_)));
         const int maxOffset = std::max(0, area.width() - width);
         const int offset = std::min(int(std::lround(offset_)), maxOffset);
-        const QRect rect(area.x() + area.width() - offset - width, area.y(), width, StatusBar::kThickness);
+        QRect rect(area.x() + area.width() - offset - width, area.y(), width, StatusBar::kThickness);
+        // Below the panels that already hold the top edge over these columns.
+        if (topInset_) {
+            const qreal ratio = window_->devicePixelRatioF();
+            const QRect columns(int(std::lround(rect.x() * ratio)), 0, int(std::lround(rect.width() * ratio)), 1);
+            rect.moveTop(std::max(area.y(), int(std::ceil(topInset_(columns) / ratio))));
+        }
+        if (rect == placed_)
+            return; // unchanged; rewriting the strut would only announce it again
+        placed_ = rect;
         window_->setFixedSize(rect.size());
         window_->move(rect.topLeft());
         if (window_->isVisible())
             applyDockHints(window_.get());
     }
 
+private:
+
     QString name_;
     UserDefaults& defaults_;
+    TopInset topInset_;
+    QRect placed_;
     std::unique_ptr<QWidget> window_;
     QPointer<QWidget> view_;
     double length_ = 0;
@@ -146,8 +345,27 @@ DesktopStatusBar::~DesktopStatusBar() = default;
 
 StatusItem* DesktopStatusBar::addItem(const QString& autosaveName)
 {
-    items_.push_back(std::make_unique<DesktopStatusItem>(autosaveName, defaults_));
+    if (!panels_) {
+        if (Display* display = x11Display())
+            panels_ = std::make_unique<PanelWatch>(DisplayString(display), [this] { placeItems(); });
+    }
+    DesktopStatusItem::TopInset topInset;
+    if (panels_)
+        topInset = [this](const QRect& columns) {
+            std::set<unsigned long> own;
+            for (const auto& item : items_)
+                if (const unsigned long id = static_cast<DesktopStatusItem*>(item.get())->windowId())
+                    own.insert(id);
+            return int(std::min<long>(INT_MAX, panels_->topInset(columns.left(), columns.right(), own)));
+        };
+    items_.push_back(std::make_unique<DesktopStatusItem>(autosaveName, defaults_, std::move(topInset)));
     return items_.back().get();
+}
+
+void DesktopStatusBar::placeItems()
+{
+    for (const auto& item : items_)
+        static_cast<DesktopStatusItem*>(item.get())->place();
 }
 
 void DesktopStatusBar::removeItem(StatusItem* item)

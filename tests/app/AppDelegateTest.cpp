@@ -5,6 +5,7 @@
 #include "audio/AudioCaptureService.h"
 #include "audio/PowerModeManager.h"
 #include "library/UpdaterManager.h"
+#include "nowplaying/AudioSourceManager.h"
 #include "nowplaying/NowPlayingService.h"
 #include "panels/WidgetManager.h"
 #include "pill/MenuBarPlayerView.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -265,6 +267,76 @@ TEST_F(Gating, APowerStateChangeReappliesWithinOneTurn)
     EXPECT_FALSE(capturing());
 
     test.powerSource().setLowPower(false);
+    TestContext::flushMainQueue();
+    EXPECT_TRUE(capturing());
+}
+
+TEST_F(Gating, SilenceInSystemAudioModePausesOnceAndCaptureKeepsListening)
+{
+    AudioSourceManager::shared().setEnabledSources(AudioSources{7});
+    launch();
+    // A browser's sound as the capture reports it, one band update at a time.
+    AudioCaptureService& capture = AudioBridge::shared().captureService();
+    const auto update = [&](bool live, float level) {
+        Q_EMIT capture.isLiveChanged(live);
+        Q_EMIT capture.bandsChanged({level, level, 0, 0});
+        TestContext::flushMainQueue();
+    };
+    // Starting capture publishes one silent update of its own.
+    for (int i = 0; i < 7; ++i)
+        update(true, 0.5);
+    ASSERT_EQ(service().activePlayer(), NowPlayingService::Player::systemAudio);
+    ASSERT_TRUE(service().isPlaying());
+    ASSERT_TRUE(capturing());
+    const int starts = test.systemMix().startCount();
+
+    // The browser goes quiet: still live for 2 s, then not, 30 updates a second.
+    QSignalSpy playing(&service(), &NowPlayingService::isPlayingChanged);
+    for (int i = 0; i < 30 * 6; ++i)
+        update(i < 60, 0);
+    EXPECT_FALSE(service().isPlaying());
+    EXPECT_EQ(playing.count(), 1);
+    EXPECT_TRUE(capturing()) << "capture keeps listening for the sound to come back";
+    EXPECT_EQ(test.systemMix().startCount(), starts);
+
+    for (int i = 0; i < 6; ++i)
+        update(true, 0.5);
+    EXPECT_TRUE(service().isPlaying());
+    EXPECT_EQ(test.systemMix().startCount(), starts);
+
+    // Quiet long enough for system audio to be left: nothing uses capture then.
+    for (int i = 0; i < 15; ++i)
+        update(false, 0);
+    test.advance(10);
+    EXPECT_EQ(service().activePlayer(), NowPlayingService::Player::none);
+    EXPECT_FALSE(capturing());
+}
+
+TEST_F(Gating, TurningLiveCaptureOnWhileNothingPlaysDoesNotLeaveItRunning)
+{
+    defaults().setBool(AudioBridge::kEnabledKey, false);
+    launch();
+    AudioBridge::shared().setEnabled(true);
+    EXPECT_TRUE(capturing()) << "the switch starts capture at once";
+    TestContext::flushMainQueue();
+    EXPECT_FALSE(capturing());
+    EXPECT_FALSE(AudioBridge::shared().captureService().isRunning());
+    // And a player that starts later gets it.
+    setPlaying(true);
+    EXPECT_TRUE(capturing());
+}
+
+TEST_F(Gating, ThePillsVisualizerSwitchOffStopsCaptureForAPlayer)
+{
+    launch();
+    setPlaying(true);
+    ASSERT_TRUE(capturing());
+    PillVisibilityManager::shared().setShowVisualizer(false);
+    TestContext::flushMainQueue();
+    EXPECT_FALSE(capturing());
+    test.advance(AppDelegate::kAudioRetryInterval);
+    EXPECT_FALSE(capturing());
+    PillVisibilityManager::shared().setShowVisualizer(true);
     TestContext::flushMainQueue();
     EXPECT_TRUE(capturing());
 }

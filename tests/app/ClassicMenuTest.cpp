@@ -6,6 +6,8 @@
 #include "online/SpotifyAuthManager.h"
 #include "panels/MenuVisibilityManager.h"
 #include "panels/WidgetManager.h"
+#include "pill/MarqueeText.h"
+#include "pill/MenuBarPlayerView.h"
 #include "support/FakeAudioOutputDevices.h"
 #include "support/LocalHttpServer.h"
 #include "support/WaitFor.h"
@@ -273,6 +275,31 @@ TEST_F(ClassicMenu, ItemsOutlivingTheDelegateDoNothing)
     menu.find("30 minutes")->trigger();
     menu.find("Show Widget")->trigger();
     EXPECT_FALSE(WidgetManager::shared().isEnabled());
+}
+
+TEST_F(ClassicMenu, HugeTextsFromAPlayerAreCutWhereTheyEnterAndDrawnCut)
+{
+    const QString title(1 << 20, QLatin1Char('T'));
+    const QString artist(1 << 20, QLatin1Char('A'));
+    const QString album(1 << 20, QLatin1Char('L'));
+    launch();
+    // Once by notification, then by poll: both ways in are cut.
+    play(App::music, title, artist, album);
+    const QString shortTitle(1000, QLatin1Char('T'));
+    const QString shortArtist(1000, QLatin1Char('A'));
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(service().title(), shortTitle);
+        EXPECT_EQ(service().artist(), shortArtist);
+        EXPECT_EQ(service().album(), QString(1000, QLatin1Char('L')));
+        EXPECT_EQ(delegate->buildMenu().items[0].title, shortTitle + " \u2014 " + shortArtist);
+        const auto* pill = delegate->hosting()->findChild<MenuBarPlayerView*>();
+        ASSERT_NE(pill, nullptr);
+        EXPECT_TRUE(pill->marquee()->text().startsWith(shortTitle));
+        EXPECT_LE(pill->marquee()->text().size(), 2100);
+        service().refresh();
+    }
+    for (const PlayedTrack& track : RecentlyPlayedManager::shared().tracks())
+        EXPECT_LE(track.title.size(), 1000);
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 #include "library/KeyboardShortcutManager.h"
 #include "nowplaying/AudioSourceManager.h"
 #include "support/FakePlayerHost.h"
+#include "platform/DebugLog.h"
 #include "support/TestContext.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,14 @@ struct HotKeys : ::testing::Test {
         TestContext::flushMainQueue();
     }
     void TearDown() override { delegate.reset(); }
+
+    QStringList logLines()
+    {
+        QFile file(test.context().log().path());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("HotKeys"));
+    }
 
     // (key code, modifiers, id) of what is registered now.
     static QList<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> chords(const QList<Registration>& list)
@@ -67,17 +78,22 @@ TEST_F(HotKeys, EveryChangeReplacesTheWholeSetWithoutDuplicates)
     EXPECT_EQ(delegate->hotKeyRefs().size(), 3u);
 }
 
-TEST_F(HotKeys, ARefusedChordLeavesAnEmptyEntryThatIsSkippedNextTime)
+TEST_F(HotKeys, ARefusedChordLeavesAnEmptyEntryThatIsSkippedNextTimeAndWritesOneLogLine)
 {
     system().refusedKeyCodes = {124};
     launch();
     ASSERT_EQ(delegate->hotKeyRefs().size(), 3u);
     EXPECT_FALSE(delegate->hotKeyRefs()[1].has_value());
     EXPECT_EQ(system().live().size(), 2);
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("HotKeys: Next Track shortcut \u21E7\u2318 \u2192 refused")))
+        << lines[0].toStdString();
 
     system().refusedKeyCodes.clear();
     shortcuts().setBinding(ShortcutBinding(3, 0x100), OrvellaShortcut::previousTrack);
     EXPECT_EQ(system().unregistered.size(), 2); // only the two real references
+    EXPECT_EQ(logLines().size(), 1);
     EXPECT_EQ(chords(system().live()),
               (QList<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>{{49, 0x300, 1}, {124, 0x300, 2}, {3, 0x100, 3}}));
 }

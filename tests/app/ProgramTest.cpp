@@ -1,6 +1,7 @@
 #include "nowplaying/NowPlayingService.h"
 #include "pill/MenuBarPlayerView.h"
 #include "platform/DebugLog.h"
+#include "platform/DisplayChoice.h"
 #include "platform/StatusBar.h"
 #include "platform/UserDefaults.h"
 #include "windows/OnboardingWindowController.h"
@@ -87,6 +88,50 @@ TEST_F(RunningProgram, DocksAtTheTopRightShowsThePillAndEndsCleanlyOnSignal)
         ASSERT_TRUE(status.has_value());
         EXPECT_EQ(*status, 0) << program.output().toStdString();
         EXPECT_TRUE(waitFor([&] { return !program.process().groupAlive(); }, std::chrono::seconds(5)));
+    }
+}
+
+TEST_F(RunningProgram, InAWaylandSessionRunsOnXWaylandAndSaysSo)
+{
+    QFile::remove(DebugLog::defaultPath());
+    ProgramUnderTest program(xvfb.display(), bus.address(),
+                             {{"WAYLAND_DISPLAY", "wayland-orvella-test"}, {"XDG_SESSION_TYPE", "wayland"}},
+                             {"QT_QPA_PLATFORM"});
+    X11Probe probe(xvfb.display());
+    ASSERT_TRUE(probe.isOpen());
+    std::optional<X11Probe::Found> window;
+    ASSERT_TRUE(waitFor([&] { return (window = probe.findWindowByClass(QStringLiteral("orvella"))).has_value(); }))
+        << program.output().toStdString();
+    EXPECT_EQ(window->geometry.top(), 0);
+    EXPECT_EQ(window->geometry.right() + 1, xvfb.width());
+    EXPECT_TRUE(probe.windowTypes(window->id).contains(QStringLiteral("_NET_WM_WINDOW_TYPE_DOCK")));
+    EXPECT_TRUE(waitFor([&] {
+        return program.debugLog().count(QStringLiteral("Display: Wayland session: running on XWayland (DISPLAY=")) == 1;
+    })) << program.debugLog().toStdString();
+    program.process().signal(SIGTERM);
+    EXPECT_EQ(program.process().waitForExit(std::chrono::seconds(10)), 0);
+}
+
+TEST_F(RunningProgram, WithoutAnXDisplaySaysWhatItNeedsAndExitsWithStatusTwo)
+{
+    struct Case {
+        const char* name;
+        QMap<QByteArray, QByteArray> environment;
+        QList<QByteArray> unset;
+    };
+    const Case cases[] = {
+        {"a Wayland session without XWayland", {{"WAYLAND_DISPLAY", "wayland-orvella-test"}},
+         {"DISPLAY", "QT_QPA_PLATFORM"}},
+        {"nothing at all", {}, {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}},
+        {"a display nobody answers at", {{"DISPLAY", ":4093"}}, {"QT_QPA_PLATFORM"}},
+    };
+    for (const Case& c : cases) {
+        ProgramUnderTest program(xvfb.display(), bus.address(), c.environment, c.unset);
+        const auto status = program.process().waitForExit(std::chrono::seconds(10));
+        EXPECT_EQ(status, 2) << c.name << ": " << program.output().toStdString();
+        const QStringList lines = program.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << c.name << ": " << program.output().toStdString();
+        EXPECT_EQ(lines[0], DisplayChoice::noDisplaySentence()) << c.name;
     }
 }
 

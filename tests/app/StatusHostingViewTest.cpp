@@ -97,8 +97,10 @@ TEST_F(Hosting, RightClickGoesToTheHandlerThenTheProviderThenNowhere)
     EXPECT_EQ(content->presses + content->releases, 0);
 }
 
-TEST_F(Hosting, SuperDragMovesTheItemInsteadOfReachingThePill)
+TEST_F(Hosting, SuperDragMovesTheItemInsteadOfReachingThePillAndStoresThePlaceOnceAtTheEnd)
 {
+    QList<double>& stored = test.statusBar().item()->storedOffsets;
+    stored.clear();
     send(inner, QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton, Qt::MetaModifier);
     EXPECT_TRUE(host->isDraggingItem());
     // 30 px to the left: 30 px farther from the right edge.
@@ -107,12 +109,26 @@ TEST_F(Hosting, SuperDragMovesTheItemInsteadOfReachingThePill)
     // Past the right edge the offset stops at 0.
     send(inner, QEvent::MouseMove, QPointF(200, 10), Qt::NoButton, Qt::LeftButton, Qt::MetaModifier);
     EXPECT_EQ(item->offset(), 0);
-    send(inner, QEvent::MouseMove, QPointF(0, 10), Qt::NoButton, Qt::LeftButton, Qt::MetaModifier);
+    for (int x = 199; x >= 0; --x)
+        send(inner, QEvent::MouseMove, QPointF(x, 10), Qt::NoButton, Qt::LeftButton, Qt::MetaModifier);
+    EXPECT_TRUE(stored.isEmpty()) << "nothing is stored while the item moves";
     send(inner, QEvent::MouseButtonRelease, QPointF(0, 10), Qt::LeftButton, Qt::NoButton, Qt::MetaModifier);
     EXPECT_FALSE(host->isDraggingItem());
     EXPECT_EQ(item->offset(), 60);
+    EXPECT_EQ(stored, QList<double>{60});
     EXPECT_EQ(inner->presses + inner->moves + inner->releases, 0);
     EXPECT_EQ(content->presses + content->moves + content->releases, 0);
+}
+
+TEST_F(Hosting, ADragThatEndsWhereItStartedStoresNothing)
+{
+    QList<double>& stored = test.statusBar().item()->storedOffsets;
+    stored.clear();
+    send(inner, QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton, Qt::MetaModifier);
+    send(inner, QEvent::MouseMove, QPointF(-40, 10), Qt::NoButton, Qt::LeftButton, Qt::MetaModifier);
+    send(inner, QEvent::MouseButtonRelease, QPointF(10, 10), Qt::LeftButton, Qt::NoButton, Qt::MetaModifier);
+    EXPECT_EQ(item->offset(), 50); // back in its place
+    EXPECT_TRUE(stored.isEmpty());
 }
 
 TEST_F(Hosting, SuperClickOutsideABarDoesNothing)

@@ -232,4 +232,40 @@ TEST(ShortcutBindingFromKeyEvent, NeedsAModifierAndAKeyWithACode)
     }
 }
 
+TEST(ShortcutBindingFromKeyEvent, TakesTheKeyByItsPositionWhenTheEventNamesIt)
+{
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 keycode;
+        Binding expected;
+    };
+    const Case cases[] = {
+        {"a Cyrillic letter on the A key", 0x0424, Qt::MetaModifier, 38, ShortcutBinding(0, 0x100)},
+        {"German Shift+2 is the 2 key", Qt::Key_QuoteDbl, Qt::ShiftModifier | Qt::MetaModifier, 11,
+         ShortcutBinding(19, 0x300)},
+        {"German Z sits where US has Y", Qt::Key_Z, Qt::ControlModifier, 29, ShortcutBinding(16, 0x1000)},
+        {"keypad 1 by position", Qt::Key_End, Qt::AltModifier, 87, ShortcutBinding(83, 0x800)},
+        {"the ISO key beside left Shift", Qt::Key_Less, Qt::MetaModifier, 94, ShortcutBinding(10, 0x100)},
+        {"Super alone", Qt::Key_Meta, Qt::MetaModifier, 133, std::nullopt},
+        {"a known Qt key on a key without a position", Qt::Key_A, Qt::MetaModifier, 171, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.keycode, 0, 0);
+        EXPECT_EQ(ShortcutBinding::from(event), c.expected) << c.name;
+    }
+}
+
+TEST(ShortcutBindingText, CharacterKeysShowWhatTheLayoutPrintsOnThem)
+{
+    TestContext test;
+    test.hotKeys().labels = {{6, QStringLiteral("Y")}, {0, QStringLiteral("\u0424")}, {124, QStringLiteral("X")}};
+    EXPECT_EQ(text(ShortcutBinding(6, 0x100).displayString()), "\u2318 Y");
+    EXPECT_EQ(text(ShortcutBinding(0, 0x200).displayString()), "\u21E7 \u0424");
+    // Keys without a character keep their names; so do keys the layout leaves blank.
+    EXPECT_EQ(text(ShortcutBinding(124, 0x300).displayString()), "\u21E7\u2318 \u2192");
+    EXPECT_EQ(text(ShortcutBinding(7, 0).displayString()), "X");
+}
+
 } // namespace

@@ -132,24 +132,56 @@ TEST_F(Polling, ATrackANotificationRecordedIsNotRecordedAgain)
     EXPECT_EQ(recorded().size(), 1);
 }
 
-TEST_F(Polling, AHungPlayerCostsOneTimeLimitPerPass)
+TEST_F(Polling, HungPlayersCostOneTimeLimitPerTenSecondsAndKeepTheStateShown)
 {
     host.play(App::music, track("Song"), "paused");
-    host.setRunning(App::spotify, true);
+    host.play(App::spotify, track("Other"), "paused");
     start();
     ASSERT_EQ(service->activePlayer(), Player::appleMusic);
     host.music().hangs = true;
-    const double before = test.clock().now();
-    const int polls = host.polls(App::music);
-    service->refresh();
-    EXPECT_EQ(host.polls(App::music) - polls, 1); // steps 4 and 7 do not ask again
-    EXPECT_DOUBLE_EQ(test.clock().now() - before, 2.0);
-    EXPECT_EQ(service->activePlayer(), Player::none);
+    host.spotify().hangs = true;
+    QSignalSpy titles(service.get(), &NowPlayingService::titleChanged);
+    const auto asked = [&](App app) { return host.polls(app); };
+    const int music = asked(App::music);
+    const int spotify = asked(App::spotify);
 
-    // The next pass asks again.
-    host.music().hangs = false;
+    // One pass waits one time limit in all: Spotify is not asked once Music used it up.
+    const double start = test.clock().now();
     service->refresh();
+    EXPECT_DOUBLE_EQ(test.clock().now() - start, 2.0);
+    EXPECT_EQ(asked(App::music) - music, 1);
+    EXPECT_EQ(asked(App::spotify) - spotify, 0);
+    // The hung player's state stays as it was shown.
     EXPECT_EQ(service->activePlayer(), Player::appleMusic);
+    EXPECT_EQ(service->title(), QStringLiteral("Song"));
+    EXPECT_EQ(titles.count(), 0);
+
+    // Within the next 10 s Music is left alone; Spotify gets a short limit only.
+    test.clock().advance(1.0);
+    service->refresh();
+    EXPECT_EQ(asked(App::music) - music, 1);
+    EXPECT_EQ(asked(App::spotify) - spotify, 1);
+    EXPECT_EQ(host.timeLimits.last(), 250);
+    EXPECT_DOUBLE_EQ(test.clock().now() - start, 3.25);
+    // Then neither is asked, and a command to the hung one answers at once.
+    const qsizetype sent = host.scripts.size();
+    test.clock().advance(5.0);
+    service->refresh();
+    service->togglePlayPause();
+    service->nextTrack();
+    EXPECT_EQ(host.scripts.size(), sent);
+    EXPECT_TRUE(host.commands.isEmpty());
+    EXPECT_DOUBLE_EQ(test.clock().now() - start, 8.25);
+    EXPECT_EQ(service->activePlayer(), Player::appleMusic);
+
+    // Ten seconds after its time-out Music is asked again, with the whole limit.
+    host.music().hangs = false;
+    test.clock().advance(12.0 - 8.25);
+    service->refresh();
+    EXPECT_EQ(host.timeLimits.last(), 2000);
+    EXPECT_GT(asked(App::music) - music, 1);
+    EXPECT_EQ(service->activePlayer(), Player::appleMusic);
+    EXPECT_DOUBLE_EQ(test.clock().now() - start, 12.0);
 }
 
 TEST_F(Polling, EveryScriptSentIsOneThePlayersKnow)

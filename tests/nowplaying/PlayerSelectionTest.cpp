@@ -340,22 +340,38 @@ TEST_F(LiveSound, LiveEngagementLastsEightSecondsAfterTheLastSound)
     EXPECT_EQ(service->activePlayer(), Player::none);
 }
 
-TEST_F(LiveSound, WithoutLiveCaptureThePlayStateFollowsTheUser)
+TEST_F(LiveSound, SilenceWhileCaptureRunsPausesAndWithoutCaptureThePlayStateFollowsTheUser)
 {
     setSources(7);
     start();
-    update(true, 0.5);
+    for (int i = 0; i < 6; ++i)
+        update(true, 0.5);
     ASSERT_EQ(service->activePlayer(), Player::systemAudio);
-    update(false, 0);
-    EXPECT_TRUE(service->isPlaying()); // not paused by the user
-    service->togglePlayPause();        // with capture quiet, flips at once
-    EXPECT_FALSE(service->isPlaying());
-    update(false, 0);
-    EXPECT_FALSE(service->isPlaying());
+    ASSERT_TRUE(service->isPlaying());
+    ASSERT_TRUE(AudioBridge::shared().isCapturing());
 
-    update(true, 0.5);
-    service->togglePlayPause(); // live sound: left to the detection
+    // Capture runs and hears nothing, also once it no longer counts as live.
+    QSignalSpy playing(service.get(), &NowPlayingService::isPlayingChanged);
+    for (int i = 1; i <= 14; ++i)
+        update(i < 8, 0);
+    EXPECT_TRUE(service->isPlaying());
+    update(false, 0);
     EXPECT_FALSE(service->isPlaying());
+    for (int i = 0; i < 30; ++i)
+        update(false, 0);
+    EXPECT_EQ(playing.count(), 1);
+
+    // Without capture the play state follows the user's commands alone.
+    AudioBridge::shared().stop();
+    TestContext::flushMainQueue();
+    ASSERT_FALSE(AudioBridge::shared().isCapturing());
+    EXPECT_TRUE(service->isPlaying()); // not paused by the user
+    service->togglePlayPause();
+    EXPECT_FALSE(service->isPlaying());
+    update(false, 0);
+    EXPECT_FALSE(service->isPlaying());
+    service->togglePlayPause();
+    EXPECT_TRUE(service->isPlaying());
 }
 
 TEST_F(LiveSound, SwitchedOffSystemAudioIgnoresLiveSound)

@@ -571,6 +571,34 @@ TEST_F(PillFixture, SwitchesRemoveElementsAndTheirTargets)
     EXPECT_EQ(view->sizeHint(), QSize(40, 28));
 }
 
+TEST_F(PillFixture, AMeterHiddenByTheSwitchKeepsNoTimerWhilePlaying)
+{
+    playSpotify(QStringLiteral("Song"), QStringLiteral("Band"));
+    start();
+    ASSERT_TRUE(view->visualizer()->isAnimating());
+
+    PillVisibilityManager& visibility = PillVisibilityManager::shared();
+    visibility.setShowVisualizer(false);
+    EXPECT_FALSE(view->visualizer()->isAnimating());
+    int frames = 0;
+    struct Paints : QObject {
+        int* count;
+        explicit Paints(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest)
+                ++*count;
+            return false;
+        }
+    } counter(&frames);
+    view->visualizer()->installEventFilter(&counter);
+    test.advance(2.0);
+    EXPECT_EQ(frames, 0);
+
+    visibility.setShowVisualizer(true);
+    EXPECT_TRUE(view->visualizer()->isAnimating());
+}
+
 TEST_F(PillFixture, VisualizerSitsInItsSlot)
 {
     start();

@@ -184,7 +184,7 @@ TEST_F(X11HotKeys, ChordsThatCannotBeHadAreRefusedWithNothingLeftGrabbed)
 
     ASSERT_TRUE(hotKeys->registerHotKey(kRightArrow, kCommandShift, {0, 2}));
     EXPECT_FALSE(hotKeys->registerHotKey(kRightArrow, kCommandShift, {0, 1})) << "the same chord twice";
-    EXPECT_FALSE(hotKeys->registerHotKey(10, kCommandShift, {0, 1})) << "a code with no key";
+    EXPECT_FALSE(hotKeys->registerHotKey(52, kCommandShift, {0, 1})) << "a code with no key";
     EXPECT_FALSE(hotKeys->registerHotKey(200, kCommandShift, {0, 1})) << "a code out of the table";
     // The first registration still works.
     chord({XK_Super_L, XK_Shift_L}, XK_Right);

@@ -21,21 +21,6 @@
 
 namespace {
 
-QString keystrokeScript(qint64 pid, const char* keystroke)
-{
-    return QStringLiteral("tell application \"System Events\"\n"
-                          "    try\n"
-                          "        set p to first process whose unix id is %1\n"
-                          "        tell p to keystroke %2\n"
-                          "        return \"OK\"\n"
-                          "    on error errMsg\n"
-                          "        return \"ERR: \" & errMsg\n"
-                          "    end try\n"
-                          "end tell")
-        .arg(pid)
-        .arg(QString::fromUtf8(keystroke));
-}
-
 // A real X server with a desktop client that owns windows the way an
 // application and its window manager would mark them.
 struct X11Desktop : ::testing::Test {
@@ -191,63 +176,12 @@ TEST_F(X11Desktop, MediaKeysGoToWhoeverListensForThem)
     }
 }
 
-TEST_F(X11Desktop, TheKeystrokeScriptTypesIntoTheActiveWindowOfThatProcessOnly)
-{
-    const auto poster = KeyEventPoster::createX11(xvfb.display());
-    activate(openWindow("firefox", "Firefox", 555));
-
-    EXPECT_EQ(poster->runKeystrokeScript(keystrokeScript(555, "\"N\" using {shift down}")), QString("OK"));
-    QList<KeySeen> seen = keysSeen(4);
-    ASSERT_EQ(seen.size(), 4);
-    EXPECT_EQ(seen[0].keysym, KeySym(XK_Shift_L));
-    EXPECT_EQ(seen[1].keysym, KeySym(XK_n));
-    EXPECT_TRUE(seen[1].press);
-    EXPECT_TRUE(seen[1].state & ShiftMask);
-
-    EXPECT_EQ(poster->runKeystrokeScript(keystrokeScript(555, "\" \"")), QString("OK"));
-    seen = keysSeen(2);
-    ASSERT_EQ(seen.size(), 2);
-    EXPECT_EQ(seen[0].keysym, KeySym(XK_space));
-    EXPECT_FALSE(seen[0].state & ShiftMask);
-
-    // Another process's window in front: an error, and nothing typed.
-    const auto other = poster->runKeystrokeScript(keystrokeScript(556, "\"P\" using {shift down}"));
-    ASSERT_TRUE(other);
-    EXPECT_TRUE(other->startsWith("ERR: ")) << other->toStdString();
-    activate(0);
-    const auto none = poster->runKeystrokeScript(keystrokeScript(555, "\"P\" using {shift down}"));
-    ASSERT_TRUE(none);
-    EXPECT_TRUE(none->startsWith("ERR: "));
-    EXPECT_TRUE(keysBeforeMarker().isEmpty());
-}
-
-TEST_F(X11Desktop, OtherScriptTextsGetNoAnswer)
-{
-    const auto poster = KeyEventPoster::createX11(xvfb.display());
-    activate(openWindow("firefox", "Firefox", 555));
-    const QString texts[] = {
-        QString(),
-        QStringLiteral("tell application \"System Events\" to keystroke \"q\" using {command down}"),
-        keystrokeScript(555, "\"N\" using {command down}"),
-        keystrokeScript(555, "\"NN\""),
-        keystrokeScript(555, "\"\\\"\""),
-        keystrokeScript(555, "\" \"") + QStringLiteral("\ndo shell script \"true\""),
-        QStringLiteral("do shell script \"true\"\n") + keystrokeScript(555, "\" \""),
-    };
-    for (const QString& text : texts)
-        EXPECT_EQ(poster->runKeystrokeScript(text), std::nullopt) << text.toStdString();
-    EXPECT_TRUE(keysBeforeMarker().isEmpty());
-}
-
 TEST(X11WithoutDisplay, NothingIsFrontmostAndNothingCanBePosted)
 {
     const QString display = QStringLiteral(":not-a-display");
     EXPECT_EQ(FrontmostApplication::createX11(display)->frontmost(), std::nullopt);
     const auto poster = KeyEventPoster::createX11(display);
     EXPECT_FALSE(poster->postMediaKey(KeyEventPoster::MediaKey::next, KeyEventPoster::Phase::down));
-    const auto answer = poster->runKeystrokeScript(keystrokeScript(1, "\" \""));
-    ASSERT_TRUE(answer);
-    EXPECT_TRUE(answer->startsWith("ERR: "));
 }
 
 } // namespace

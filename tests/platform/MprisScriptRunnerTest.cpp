@@ -241,8 +241,14 @@ TEST_F(MprisScriptRunnerTest, BadMetadataStillGivesSevenFields)
           {QStringLiteral("xesam:album"), QStringLiteral("x | y")}},
          {QStringLiteral("A\uFF5C\uFF5C\uFF5CB"), QStringLiteral("\uFF5CEdge\uFF5C"), QStringLiteral("x | y"),
           QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("true"), QString()}},
-        {{{QStringLiteral("xesam:title"), huge}, {QStringLiteral("mpris:length"), -5}},
-         {huge, QString(), QString(), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("true"), QString()}},
+        // Huge texts are cut where they enter; a huge address is dropped.
+        {{{QStringLiteral("xesam:title"), huge},
+          {QStringLiteral("xesam:artist"), QStringList{huge, huge}},
+          {QStringLiteral("xesam:album"), huge},
+          {QStringLiteral("mpris:artUrl"), QStringLiteral("https://i.example/") + huge},
+          {QStringLiteral("mpris:length"), -5}},
+         {huge.left(1000), huge.left(1000), huge.left(1000), QStringLiteral("0"), QStringLiteral("0"),
+          QStringLiteral("true"), QString()}},
     };
     for (const auto& c : cases) {
         spotify_->setRawMetadata(c.metadata);

@@ -36,6 +36,7 @@ struct StoredSettings : ::testing::Test {
         EXPECT_EQ(setting.value(), one);
         // Another view of the key sees the same value, as after a restart.
         EXPECT_EQ(StoredSetting<T>(defaults, key, other).value(), one);
+        defaults.flush();
         EXPECT_EQ(UserDefaults(defaults.filePath()).contains(key), true);
 
         // A value of another type under the key reads as the default, and

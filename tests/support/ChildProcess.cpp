@@ -31,6 +31,8 @@ ChildProcess::ChildProcess(const Options& options)
     }
     for (auto it = options.environment.begin(); it != options.environment.end(); ++it)
         merged.insert(it.key(), it.value());
+    for (const QByteArray& name : options.unset)
+        merged.remove(name);
     std::vector<QByteArray> env;
     for (auto it = merged.begin(); it != merged.end(); ++it)
         env.push_back(it.key() + '=' + it.value());

@@ -14,6 +14,7 @@ public:
     struct Options {
         QStringList arguments;                  // arguments[0] is the program
         QMap<QByteArray, QByteArray> environment; // added to or replacing ours
+        QList<QByteArray> unset;                  // left out of ours (after `environment`)
         int passFd = -1;                        // kept open in the child under this number
         QByteArray outputFile;                  // stdout and stderr go here (else /dev/null)
     };

@@ -37,6 +37,12 @@ public:
         live_.erase(ref);
     }
 
+    std::optional<QString> keyLabel(std::uint32_t keyCode) override
+    {
+        const auto found = labels.find(keyCode);
+        return found == labels.end() ? std::nullopt : std::optional<QString>(found->second);
+    }
+
     // What is registered now, in registration order.
     QList<Registration> live() const
     {
@@ -50,6 +56,8 @@ public:
     bool hasHandler() const { return bool(handler_); }
 
     std::set<std::uint32_t> refusedKeyCodes;
+    // What the layout prints on a key; none by default (the US names show).
+    std::map<std::uint32_t, QString> labels;
     QList<Ref> unregistered;
     int registrationAttempts = 0;
     int handlersInstalled = 0;

@@ -3,11 +3,10 @@
 #include "platform/KeyEventPoster.h"
 
 #include <QList>
-#include <QStringList>
 
 #include <utility>
 
-// Records the events and scripts instead of posting them.
+// Records the events instead of posting them.
 class FakeKeyEventPoster final : public KeyEventPoster {
 public:
     using Event = std::pair<MediaKey, Phase>;
@@ -18,11 +17,6 @@ public:
             return false;
         events.append({key, phase});
         return true;
-    }
-    std::optional<QString> runKeystrokeScript(const QString& source) override
-    {
-        scripts.append(source);
-        return scriptAnswer;
     }
 
     // The media keys pressed (one per key-down), oldest first.
@@ -36,7 +30,5 @@ public:
     }
 
     QList<Event> events;
-    QStringList scripts;
-    std::optional<QString> scriptAnswer; // nothing: the script gets no answer
     bool canPost = true;
 };

@@ -11,9 +11,13 @@
 class FakePlayerHost::Runner final : public ScriptRunner {
 public:
     explicit Runner(FakePlayerHost* host) : host_(host) {}
-    std::optional<QString> run(const QString& source) override
+    using ScriptRunner::run;
+    std::optional<QString> run(const QString& source, int timeoutMs) override
     {
-        return host_ ? host_->run(source) : std::nullopt;
+        if (!host_)
+            return std::nullopt;
+        host_->timeLimits.append(timeoutMs);
+        return host_->run(source, std::min(timeoutMs, kTimeoutMs));
     }
     FakePlayerHost* host_;
 };
@@ -260,7 +264,7 @@ bool FakePlayerHost::reachable(App app)
     Player& p = player(app);
     if (p.hangs) {
         // The runner gives up after its limit; the caller sees the time pass.
-        test_.clock().advance(ScriptRunner::kTimeoutMs / 1000.0);
+        test_.clock().advance(limitMs_ / 1000.0);
         return false;
     }
     return p.running;
@@ -299,9 +303,10 @@ std::optional<QString> FakePlayerHost::answerPoll(App app)
     return fields.join(QStringLiteral("|||"));
 }
 
-std::optional<QString> FakePlayerHost::run(const QString& source)
+std::optional<QString> FakePlayerHost::run(const QString& source, int limitMs)
 {
     scripts.append(source);
+    limitMs_ = limitMs;
     for (App app : {App::music, App::spotify}) {
         Player& p = player(app);
         if (source == pollScript(app))

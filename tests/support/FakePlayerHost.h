@@ -90,7 +90,9 @@ public:
     QStringList commands;
     int polls(App app) const { return app == App::music ? musicPolls_ : spotifyPolls_; }
 
-    std::optional<QString> run(const QString& source);
+    std::optional<QString> run(const QString& source, int limitMs = ScriptRunner::kTimeoutMs);
+    // The time limit of every run, in order.
+    QList<int> timeLimits;
 
     // The exact texts the players understand.
     static QString pollScript(App app);
@@ -115,6 +117,7 @@ private:
     FakeDistributedNotificationCenter* center_ = nullptr;
     Player music_;
     Player spotify_;
+    int limitMs_ = ScriptRunner::kTimeoutMs;
     int musicPolls_ = 0;
     int spotifyPolls_ = 0;
 };

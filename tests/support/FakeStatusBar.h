@@ -2,6 +2,8 @@
 
 #include "platform/StatusBar.h"
 
+#include <QList>
+
 #include <vector>
 
 // Items are plain, unshown widgets; the test reads length, offset and view.
@@ -17,8 +19,16 @@ public:
     void setLength(double length) override;
     double length() const override { return length_; }
     double offset() const override { return offset_; }
-    void setOffset(double offset) override { offset_ = offset; }
+    void setOffset(double offset) override
+    {
+        offset_ = offset;
+        storedOffsets.append(offset);
+    }
+    void moveToOffset(double offset) override { offset_ = offset; }
     QRect screenRect() const override { return QRect(1280 - int(offset_ + length_), 0, int(length_), StatusBar::kThickness); }
+
+    // Every place remembered, in order.
+    QList<double> storedOffsets;
 
 private:
     QString name_;

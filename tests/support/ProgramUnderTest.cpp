@@ -6,7 +6,7 @@
 #include <QFile>
 
 ProgramUnderTest::ProgramUnderTest(const QString& display, const QString& busAddress,
-                                   QMap<QByteArray, QByteArray> extraEnvironment)
+                                   QMap<QByteArray, QByteArray> extraEnvironment, QList<QByteArray> unset)
 {
     IsolatedHome& home = IsolatedHome::current();
     // Each start keeps its own output, so two at once can be told apart.
@@ -15,9 +15,13 @@ ProgramUnderTest::ProgramUnderTest(const QString& display, const QString& busAdd
     ChildProcess::Options options;
     options.arguments = {QStringLiteral(ORVELLA_BINARY)};
     options.environment = std::move(extraEnvironment);
-    options.environment.insert("DISPLAY", display.toLatin1());
+    // The test's own values win over these.
+    if (!options.environment.contains("DISPLAY"))
+        options.environment.insert("DISPLAY", display.toLatin1());
     options.environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress.toLatin1());
-    options.environment.insert("QT_QPA_PLATFORM", "xcb");
+    if (!options.environment.contains("QT_QPA_PLATFORM"))
+        options.environment.insert("QT_QPA_PLATFORM", "xcb");
+    options.unset = std::move(unset);
     options.outputFile = QFile::encodeName(outputPath_);
     process_ = std::make_unique<ChildProcess>(options);
 }

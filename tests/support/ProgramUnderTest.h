@@ -10,7 +10,10 @@
 // private X server and session bus and the test's own HOME.
 class ProgramUnderTest {
 public:
-    ProgramUnderTest(const QString& display, const QString& busAddress, QMap<QByteArray, QByteArray> extraEnvironment = {});
+    // `extraEnvironment` may replace DISPLAY and QT_QPA_PLATFORM; `unset`
+    // names variables the program starts without, these two among them.
+    ProgramUnderTest(const QString& display, const QString& busAddress, QMap<QByteArray, QByteArray> extraEnvironment = {},
+                     QList<QByteArray> unset = {});
 
     ChildProcess& process() { return *process_; }
     // The program's debug log as it stands now.

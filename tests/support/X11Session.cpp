@@ -44,6 +44,47 @@ bool hasWindowManager(const QString& display)
     return found;
 }
 
+bool listsClient(Display* x, Window window)
+{
+    const Atom clientList = XInternAtom(x, "_NET_CLIENT_LIST", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool listed = false;
+    if (XGetWindowProperty(x, DefaultRootWindow(x), clientList, 0, 4096, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success
+        && type == XA_WINDOW) {
+        const long* ids = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < count && !listed; ++i)
+            listed = Window(ids[i]) == window;
+    }
+    if (data)
+        XFree(data);
+    return listed;
+}
+
+// The window manager names itself before its event loop runs, and a window
+// mapped in between can wait unmanaged until some later event wakes it. A
+// probe window, asked again until it is managed, shows the loop is running.
+bool managesWindows(const QString& display)
+{
+    Display* x = XOpenDisplay(display.toLatin1().constData());
+    if (!x)
+        return false;
+    const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+    const bool managed = waitFor([&] {
+        XMapWindow(x, probe);
+        XSync(x, False);
+        return listsClient(x, probe);
+    });
+    XDestroyWindow(x, probe);
+    XSync(x, False);
+    waitFor([&] { return !listsClient(x, probe); }, std::chrono::seconds(5));
+    XCloseDisplay(x);
+    return managed;
+}
+
 bool hasCompositor(const QString& display)
 {
     Display* x = XOpenDisplay(display.toLatin1().constData());
@@ -86,7 +127,7 @@ WindowManager::WindowManager(const QString& display)
         return;
     }
     process_ = start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, display);
-    ready_ = process_->started() && waitFor([&] { return hasWindowManager(display); });
+    ready_ = process_->started() && waitFor([&] { return hasWindowManager(display); }) && managesWindows(display);
     if (!ready_)
         failure_ = QStringLiteral("openbox did not take the screen");
 }

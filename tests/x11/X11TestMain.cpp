@@ -41,6 +41,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     qunsetenv("WAYLAND_DISPLAY");
+    // No session bus: with a display and no bus address, Qt's accessibility
+    // bridge would have libdbus autolaunch one through X (and leak doing
+    // so). A test that needs a bus starts its own.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvella-x11-tests-have-no-session-bus");
     IsolatedHome::installForEveryTest();
     int status = 0;
     {
