@@ -94,8 +94,8 @@ public:
     PanelSurface()
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
     {
+        // Shown to be focused: Escape must reach it.
         setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_ShowWithoutActivating);
     }
 
     void setMenuRect(const QRect& rect, int margin)

@@ -3,11 +3,17 @@
 #include "audio/PowerModeManager.h"
 #include "library/RecentlyPlayedManager.h"
 #include "nowplaying/AudioSourceManager.h"
+#include "panels/MenuStyleManager.h"
 #include "panels/MenuVisibilityManager.h"
+#include "panels/OrvellaMenuPanel.h"
+#include "panels/OrvellaMenuView.h"
 #include "panels/WidgetManager.h"
 #include "support/FakeAudioOutputDevices.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QMouseEvent>
+#include <QSignalSpy>
 #include <QGuiApplication>
 
 namespace {
@@ -180,6 +186,43 @@ TEST_F(GlassMenu, HandlersOutlivingTheDelegateDoNothing)
     delegate.reset();
     click(children(items, "Sleep Timer").at(0));
     click(row(items, "[action] Settings" + kEllipsis)); // holds no delegate
+}
+
+// Each build of the glass rows asks the player for the reactions once.
+TEST_F(GlassMenu, ThePanelBuildsItsRowsOncePerStateChangeNotPerFrameNorPerSecondOfPlay)
+{
+    MenuStyleManager::shared().setStyle(OrvellaMenuStyle::liquidGlass);
+    launch();
+    play(App::music, "Song", "Band");
+    const auto builds = [&] { return int(host.scripts.count(FakePlayerHost::musicReactionScript())); };
+    const int idle = builds();
+    delegate->presentRightClickMenu(nullptr);
+    OrvellaMenuPanel* panel = delegate->liveMenuPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(builds() - idle, 1); // the opening
+    for (int frame = 0; frame < 24; ++frame)
+        test.advance(1.0 / 60);
+    ASSERT_FALSE(panel->isEntering());
+    EXPECT_EQ(builds() - idle, 1);
+
+    // Ten seconds of a playing track: elapsed moves every second, the rows stay.
+    QSignalSpy ticks(&service(), &NowPlayingService::elapsedChanged);
+    for (int second = 0; second < 10; ++second)
+        test.advance(1.0);
+    EXPECT_GE(ticks.count(), 9);
+    EXPECT_EQ(builds() - idle, 1);
+
+    // A hover is one more build; the closing none.
+    const QPointF at = panel->view()->rowRect("2")->center();
+    QMouseEvent move(QEvent::MouseMove, at, panel->view()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(panel->view(), &move);
+    EXPECT_EQ(builds() - idle, 2);
+    panel->close();
+    for (int frame = 0; frame < 20; ++frame)
+        test.advance(1.0 / 60);
+    EXPECT_EQ(delegate->liveMenuPanel(), nullptr);
+    EXPECT_EQ(builds() - idle, 2);
 }
 
 } // namespace

@@ -214,3 +214,44 @@ void X11Probe::sync()
     if (display_)
         XSync(DPY, False);
 }
+
+std::optional<QRect> X11Probe::geometry(unsigned long window) const
+{
+    if (!display_)
+        return std::nullopt;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(DPY, window, &attributes))
+        return std::nullopt;
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(DPY, window, DefaultRootWindow(DPY), 0, 0, &x, &y, &child);
+    return QRect(x, y, attributes.width, attributes.height);
+}
+
+unsigned long X11Probe::inputFocus() const
+{
+    if (!display_)
+        return 0;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(DPY, &focus, &revert);
+    return focus == PointerRoot ? 0 : focus;
+}
+
+unsigned long X11Probe::root() const { return display_ ? DefaultRootWindow(DPY) : 0; }
+
+bool X11Probe::hasProperty(unsigned long window, const char* property) const
+{
+    if (!display_)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(DPY, window, XInternAtom(DPY, property, False), 0, 0, False,
+                                          AnyPropertyType, &type, &format, &items, &after, &data) == Success
+        && type != None;
+    if (data)
+        XFree(data);
+    return found;
+}

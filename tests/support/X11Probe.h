@@ -27,6 +27,12 @@ public:
     // Atom names in a window's _NET_WM_WINDOW_TYPE, and its strut numbers.
     QStringList windowTypes(unsigned long window) const;
     QList<long> cardinals(unsigned long window, const char* property) const;
+    // Where a window is (root coordinates) and how large, as the server has it.
+    std::optional<QRect> geometry(unsigned long window) const;
+    unsigned long root() const;
+    bool hasProperty(unsigned long window, const char* property) const;
+    // The window that has the keyboard focus, or 0.
+    unsigned long inputFocus() const;
     // Atom names in a window's _NET_WM_STATE.
     QStringList states(unsigned long window) const;
     // The rectangles of a window's SHAPE region (window coordinates): the
