@@ -88,24 +88,24 @@ QStringList wrapTwoLines(const QString& text, const QFont& font, double width)
     return lines;
 }
 
-enum class LyricState { past, active, future };
-
 // One lyric line: its look by state.
 struct AppleMusicLyricRow {
+    enum class State { past, active, future };
+
     struct Look {
         double opacity;
         int pixelSize;
         QFont::Weight weight;
         double scale;
     };
-    static Look look(LyricState state)
+    static Look look(State state)
     {
         switch (state) {
-        case LyricState::active:
+        case State::active:
             return {1.0, 19, QFont::Bold, 1.0};
-        case LyricState::past:
+        case State::past:
             return {0.28, 12, QFont::DemiBold, 0.96};
-        case LyricState::future:
+        case State::future:
             break;
         }
         return {0.52, 12, QFont::DemiBold, 0.96};
@@ -113,7 +113,7 @@ struct AppleMusicLyricRow {
 
     // One line at the leading edge of `box`, cut with an ellipsis; scaled
     // about the leading edge.
-    static void paint(QPainter& painter, const QRectF& box, const QString& text, LyricState state, double fade)
+    static void paint(QPainter& painter, const QRectF& box, const QString& text, State state, double fade)
     {
         const Look l = look(state);
         const QFont font = systemFont(l.pixelSize, l.weight);
@@ -130,15 +130,15 @@ struct AppleMusicLyricRow {
 };
 
 struct SlotSpec {
-    LyricState state;
+    AppleMusicLyricRow::State state;
     double height;
     double distance;
     const char* fallback;
 };
 constexpr SlotSpec kSlots[3] = {
-    {LyricState::past, 18, 12, "·"},
-    {LyricState::active, 28, 18, "♪"},
-    {LyricState::future, 18, 12, "·"},
+    {AppleMusicLyricRow::State::past, 18, 12, "·"},
+    {AppleMusicLyricRow::State::active, 28, 18, "♪"},
+    {AppleMusicLyricRow::State::future, 18, 12, "·"},
 };
 
 TransportButton::Style buttonStyle(OrvellaPreviewView::TransportRole role)
