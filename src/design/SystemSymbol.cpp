@@ -328,6 +328,18 @@ QPainterPath basePath(const QString& name)
         body.addRoundedRect(QRectF(-0.44, -0.30, 0.88, 0.60), 0.07, 0.07);
         return stroked(body, 0.07).united(stroked(line({{-0.40, -0.25}, {0, 0.06}, {0.40, -0.25}}), 0.07));
     }
+    if (name == QLatin1String("quote.bubble")) {
+        // A speech bubble with its tail at the bottom left, two quote marks inside.
+        QPainterPath bubble;
+        bubble.addRoundedRect(QRectF(-0.44, -0.36, 0.88, 0.62), 0.24, 0.24);
+        bubble = bubble.united(polygon({{-0.30, 0.18}, {-0.34, 0.42}, {-0.08, 0.22}}));
+        QPainterPath marks;
+        for (double x : {-0.14, 0.10}) {
+            marks.addEllipse(QPointF(x, -0.06), 0.065, 0.065);
+            marks = marks.united(polygon({{x - 0.01, -0.02}, {x + 0.06, -0.05}, {x - 0.04, 0.10}}));
+        }
+        return stroked(bubble, 0.07).united(marks);
+    }
     if (name == QLatin1String("bolt.slash.fill")) {
         QPainterPath bolt = polygon({{0.10, -0.46}, {-0.26, 0.06}, {-0.02, 0.06}, {-0.10, 0.46},
                                      {0.26, -0.06}, {0.02, -0.06}});

@@ -16,8 +16,7 @@
 #include <vector>
 
 class OrvellaMenuView;
-class PanelFrameAnimation;
-class PanelSurface;
+class PanelShell;
 class QKeyEvent;
 class QWidget;
 
@@ -35,7 +34,7 @@ public:
     static constexpr double kCornerRadius = 14;
     // The transparent band around the menu that holds its shadow, while a
     // compositing manager can show it.
-    static constexpr int kShadowMargin = 24;
+    static constexpr int kShadowMargin = 24; // as the shared panel window's
 
     // Made fitted to its content without showing it; anchorRect is the status
     // item's frame on screen.
@@ -56,38 +55,21 @@ public:
     OrvellaMenuView* view() const { return view_; }
     // The menu's own frame on screen; the window is larger by the shadow
     // margin on each side.
-    QRect frame() const { return frame_; }
-    int shadowMargin() const { return margin_; }
-    bool isClosing() const { return isClosing_; }
+    QRect frame() const;
+    int shadowMargin() const;
+    bool isClosing() const;
     bool isEntering() const { return isEntering_; }
     int pinnedTopY() const { return pinnedTopY_; }
     int pinnedRightX() const { return pinnedRightX_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void fit(QSizeF size);
-    void setFrame(const QRect& frame);
-    void updateShape();
-    void compositingChanged();
-    void installMonitors();
-    void removeMonitors();
     // Every key the panel acts on, while it is open.
     bool handleKeyPress(const QKeyEvent& key);
-    void outsidePress(QPoint globalPosition, Qt::MouseButton button);
 
-    std::unique_ptr<PanelSurface> window_;
-    QWidget* clip_ = nullptr;
+    std::unique_ptr<PanelShell> shell_;
     OrvellaMenuView* view_ = nullptr;
-    std::unique_ptr<PanelFrameAnimation> animation_;
-    QRect frame_;
-    int margin_ = 0;
     int pinnedTopY_ = 0;
     int pinnedRightX_ = 0;
-    bool isClosing_ = false;
     bool isEntering_ = false;
-    bool monitorsInstalled_ = false;
-    std::optional<std::uint64_t> pointerWatch_;
-    std::optional<std::uint64_t> compositingWatch_;
 };

@@ -3,6 +3,7 @@
 #include "audio/PowerModeManager.h"
 #include "library/RecentlyPlayedManager.h"
 #include "nowplaying/AudioSourceManager.h"
+#include "online/SpotifyAuthManager.h"
 #include "panels/MenuStyleManager.h"
 #include "panels/MenuVisibilityManager.h"
 #include "panels/OrvellaMenuPanel.h"
@@ -194,6 +195,9 @@ TEST_F(GlassMenu, ThePanelBuildsItsRowsOncePerStateChangeNotPerFrameNorPerSecond
     MenuStyleManager::shared().setStyle(OrvellaMenuStyle::liquidGlass);
     launch();
     play(App::music, "Song", "Band");
+    // The account's first keyring read answers later and rebuilds the rows once.
+    SpotifyAuthManager::shared();
+    TestContext::flushMainQueue();
     const auto builds = [&] { return int(host.scripts.count(FakePlayerHost::musicReactionScript())); };
     const int idle = builds();
     delegate->presentRightClickMenu(nullptr);
