@@ -10,6 +10,9 @@
 #include "panels/MenuVisibilityManager.h"
 #include "panels/WidgetManager.h"
 #include "pill/PillVisibilityManager.h"
+#include "online/SpotifyAuthManager.h"
+#include "windows/AboutSection.h"
+#include "windows/AccountsSection.h"
 #include "windows/CustomizationSection.h"
 #include "windows/SettingsGroup.h"
 #include "windows/SettingsPage.h"
@@ -322,10 +325,12 @@ QWidget* SettingsView::buildPage(Section section)
         break;
     case Section::about:
         aboutVersion_ = ApplicationVersion::from(info_ ? info_() : QVariantMap());
-        page = placeholderPage(section);
+        page = new AboutSection(aboutVersion_);
+        break;
+    case Section::accounts:
+        page = new AccountsSection(SpotifyAuthManager::shared());
         break;
     case Section::general:
-    case Section::accounts:
         page = placeholderPage(section);
         break;
     }
