@@ -1,11 +1,14 @@
 #include "windows/SettingsView.h"
 
+#include "audio/AudioBridge.h"
 #include "design/AnimatedValue.h"
 #include "design/OrvellaColor.h"
 #include "design/OrvellaWindowBackground.h"
 #include "design/Painting.h"
 #include "design/SystemSymbol.h"
 #include "design/ThemeManager.h"
+#include "library/AnalyticsManager.h"
+#include "library/LaunchAtLogin.h"
 #include "panels/MenuStyleManager.h"
 #include "panels/MenuVisibilityManager.h"
 #include "panels/WidgetManager.h"
@@ -14,6 +17,7 @@
 #include "windows/AboutSection.h"
 #include "windows/AccountsSection.h"
 #include "windows/CustomizationSection.h"
+#include "windows/GeneralSection.h"
 #include "windows/SettingsGroup.h"
 #include "windows/SettingsPage.h"
 #include "windows/WidgetSection.h"
@@ -114,14 +118,6 @@ protected:
         painter.fillRect(QRectF(0, 0, 0.5, height()), Painting::white(0.08));
     }
 };
-
-// The pages of sections that are not part of this build yet.
-QWidget* placeholderPage(SettingsView::Section section)
-{
-    auto* page = new SettingsPage(SettingsView::title(section), QString());
-    page->finish();
-    return page;
-}
 
 } // namespace
 
@@ -331,7 +327,8 @@ QWidget* SettingsView::buildPage(Section section)
         page = new AccountsSection(SpotifyAuthManager::shared());
         break;
     case Section::general:
-        page = placeholderPage(section);
+        page = new GeneralSection(AudioBridge::shared(), LaunchAtLogin::isEnabled(),
+                                  !AnalyticsManager::shared().isOptedOut());
         break;
     }
     page->setObjectName(QStringLiteral("page.") + rawValue(section));
