@@ -246,6 +246,16 @@ QPainterPath basePath(const QString& name)
             .united(polygon({{-0.50, -0.02}, {-0.32, -0.02}, {-0.41, 0.14}}))
             .united(stroked(line({{0, -0.22}, {0, 0.02}, {0.16, 0.12}}), 0.07));
     }
+    if (name == QLatin1String("circle"))
+        return stroked(ellipse({0, 0}, 0.42, 0.42), 0.07);
+    if (name == QLatin1String("checkmark.circle.fill"))
+        return ellipse({0, 0}, 0.46, 0.46)
+            .subtracted(stroked(line({{-0.20, 0.01}, {-0.06, 0.15}, {0.21, -0.15}}), 0.09));
+    if (name == QLatin1String("exclamationmark.circle")) {
+        QPainterPath stem;
+        stem.addRoundedRect(QRectF(-0.045, -0.24, 0.09, 0.30), 0.04, 0.04);
+        return stroked(ellipse({0, 0}, 0.44, 0.44), 0.07).united(ellipse({0, 0.19}, 0.055, 0.055)).united(stem);
+    }
     if (name == QLatin1String("xmark.circle"))
         return stroked(ellipse({0, 0}, 0.42, 0.42), 0.07)
             .united(stroked(line({{-0.16, -0.16}, {0.16, 0.16}}), 0.08))

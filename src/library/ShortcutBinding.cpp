@@ -123,14 +123,19 @@ std::optional<ShortcutBinding> ShortcutBinding::from(const QKeyEvent& event)
         mask |= kControl;
     if (mask == 0)
         return std::nullopt;
-    // By position where the event tells which key it was, so every layout
-    // records the same key (a Cyrillic letter, a German Shift+2).
-    auto code = event.nativeScanCode() != 0 ? KeyPositions::virtualKeyCode(event.nativeScanCode()) : std::nullopt;
-    if (!code && event.nativeScanCode() == 0)
-        code = virtualKeyCode(event.key(), flags & Qt::KeypadModifier);
+    const auto code = keyCodeOf(event);
     if (!code)
         return std::nullopt;
     return ShortcutBinding(*code, mask);
+}
+
+std::optional<std::uint32_t> ShortcutBinding::keyCodeOf(const QKeyEvent& event)
+{
+    // By position where the event tells which key it was, so every layout
+    // records the same key (a Cyrillic letter, a German Shift+2).
+    if (event.nativeScanCode() != 0)
+        return KeyPositions::virtualKeyCode(event.nativeScanCode());
+    return virtualKeyCode(event.key(), event.modifiers() & Qt::KeypadModifier);
 }
 
 QString ShortcutBinding::displayString() const

@@ -32,6 +32,8 @@ struct ShortcutBinding {
     // key alone among them). The key is taken by its position when the event
     // names its keycode, otherwise by the key Qt reports.
     static std::optional<ShortcutBinding> from(const QKeyEvent& event);
+    // The virtual key code of the pressed key, whatever modifiers are held.
+    static std::optional<std::uint32_t> keyCodeOf(const QKeyEvent& event);
 
     // Modifier glyphs (⌃⌥⇧⌘), a space when there are any, the key's name:
     // for letters, digits and punctuation what the current layout prints on

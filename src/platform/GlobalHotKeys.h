@@ -44,6 +44,12 @@ public:
     virtual std::optional<Ref> registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers, HotKeyId hotKey) = 0;
     // Unknown or already removed references are ignored.
     virtual void unregisterHotKey(Ref ref) = 0;
+    // Lets go of every grab until resume(), so the chords reach the
+    // application (while a new chord is recorded); registrations made
+    // meanwhile are checked and kept, and all are taken again on resume().
+    // Calls nest.
+    virtual void suspend() {}
+    virtual void resume() {}
     // What the current keyboard layout prints on the key at a stored code's
     // position, unshifted, as a key cap shows it (letters in upper case);
     // nothing without a display, for keys without a printable symbol and for

@@ -41,8 +41,9 @@ public:
         notifier_.reset();
         if (!display_)
             return;
-        for (const auto& [ref, grab] : grabs_)
-            ungrab(grab);
+        if (suspended_ == 0)
+            for (const auto& [ref, grab] : grabs_)
+                ungrab(grab);
         XCloseDisplay(display_);
     }
 
@@ -69,8 +70,9 @@ public:
                          GrabModeAsync);
             refused = trap.failedSinceLastCheck();
         }
+        if (refused || suspended_ > 0)
+            ungrab(grab); // none of the variants stays half-grabbed; while suspended the check is all
         if (refused) {
-            ungrab(grab); // none of the variants stays half-grabbed
             drainSoon();
             return std::nullopt;
         }
@@ -85,9 +87,40 @@ public:
         const auto found = grabs_.find(ref);
         if (found == grabs_.end())
             return;
-        ungrab(found->second);
+        if (suspended_ == 0)
+            ungrab(found->second);
         armed_.erase(found->second.keycode);
         grabs_.erase(found);
+        drainSoon();
+    }
+
+    void suspend() override
+    {
+        if (!display_ || suspended_++ > 0)
+            return;
+        for (const auto& [ref, grab] : grabs_)
+            ungrab(grab);
+        armed_.clear();
+        XSync(display_, False);
+        drainSoon();
+    }
+
+    void resume() override
+    {
+        if (!display_ || suspended_ == 0 || --suspended_ > 0)
+            return;
+        for (const auto& [ref, grab] : grabs_) {
+            bool refused = false;
+            {
+                X11ErrorTrap trap(display_);
+                for (const unsigned int variant : lockVariants())
+                    XGrabKey(display_, grab.keycode, grab.modifiers | variant, root_, False, GrabModeAsync,
+                             GrabModeAsync);
+                refused = trap.failedSinceLastCheck();
+            }
+            if (refused)
+                ungrab(grab); // taken by another client meanwhile
+        }
         drainSoon();
     }
 
@@ -247,6 +280,7 @@ private:
     // Chords pressed and not yet released, by keycode.
     std::map<unsigned int, HotKeyId> armed_;
     Ref nextRef_ = 1;
+    int suspended_ = 0;
 };
 
 } // namespace

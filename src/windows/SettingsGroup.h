@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 // A titled card of controls on a settings page, with an optional footnote.
@@ -28,6 +29,11 @@ public:
     // pixel size, and plain-text labels in one colour.
     static QFont systemFont(int pixels, QFont::Weight weight);
     static QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
+    // The pages' push buttons: plain or filled with the accent (prominent),
+    // at the small or the regular control size.
+    enum class ButtonStyle { plain, prominent };
+    enum class ControlSize { small, regular };
+    static QPushButton* pushButton(const QString& text, ButtonStyle style, ControlSize size, QWidget* parent = nullptr);
 
 private:
     std::optional<QString> title_;

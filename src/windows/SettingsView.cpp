@@ -1,16 +1,23 @@
 #include "windows/SettingsView.h"
 
+#include "audio/AudioBridge.h"
 #include "design/AnimatedValue.h"
 #include "design/OrvellaColor.h"
 #include "design/OrvellaWindowBackground.h"
 #include "design/Painting.h"
 #include "design/SystemSymbol.h"
 #include "design/ThemeManager.h"
+#include "library/AnalyticsManager.h"
+#include "library/LaunchAtLogin.h"
 #include "panels/MenuStyleManager.h"
 #include "panels/MenuVisibilityManager.h"
 #include "panels/WidgetManager.h"
 #include "pill/PillVisibilityManager.h"
+#include "online/SpotifyAuthManager.h"
+#include "windows/AboutSection.h"
+#include "windows/AccountsSection.h"
 #include "windows/CustomizationSection.h"
+#include "windows/GeneralSection.h"
 #include "windows/SettingsGroup.h"
 #include "windows/SettingsPage.h"
 #include "windows/WidgetSection.h"
@@ -111,14 +118,6 @@ protected:
         painter.fillRect(QRectF(0, 0, 0.5, height()), Painting::white(0.08));
     }
 };
-
-// The pages of sections that are not part of this build yet.
-QWidget* placeholderPage(SettingsView::Section section)
-{
-    auto* page = new SettingsPage(SettingsView::title(section), QString());
-    page->finish();
-    return page;
-}
 
 } // namespace
 
@@ -322,11 +321,14 @@ QWidget* SettingsView::buildPage(Section section)
         break;
     case Section::about:
         aboutVersion_ = ApplicationVersion::from(info_ ? info_() : QVariantMap());
-        page = placeholderPage(section);
+        page = new AboutSection(aboutVersion_);
+        break;
+    case Section::accounts:
+        page = new AccountsSection(SpotifyAuthManager::shared());
         break;
     case Section::general:
-    case Section::accounts:
-        page = placeholderPage(section);
+        page = new GeneralSection(AudioBridge::shared(), LaunchAtLogin::isEnabled(),
+                                  !AnalyticsManager::shared().isOptedOut());
         break;
     }
     page->setObjectName(QStringLiteral("page.") + rawValue(section));

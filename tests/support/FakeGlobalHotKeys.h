@@ -37,6 +37,9 @@ public:
         live_.erase(ref);
     }
 
+    void suspend() override { ++suspended; }
+    void resume() override { --suspended; }
+
     std::optional<QString> keyLabel(std::uint32_t keyCode) override
     {
         const auto found = labels.find(keyCode);
@@ -61,6 +64,7 @@ public:
     QList<Ref> unregistered;
     int registrationAttempts = 0;
     int handlersInstalled = 0;
+    int suspended = 0; // nesting depth
 
 private:
     Handler handler_;

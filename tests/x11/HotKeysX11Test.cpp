@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "library/KeyboardShortcutManager.h"
 #include "library/ShortcutBinding.h"
 #include "nowplaying/AudioSourceManager.h"
 #include "platform/DebugLog.h"
@@ -11,8 +12,11 @@
 #include "support/TestContext.h"
 #include "support/WaitFor.h"
 #include "support/X11Session.h"
+#include "windows/ShortcutRow.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -25,6 +29,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include "platform/X11ErrorTrap.h"
 
 namespace {
 
@@ -298,6 +304,48 @@ TEST_F(HotKeysEndToEnd, AChordAnotherClientHoldsWritesOneLogLineAndTheOthersStil
     EXPECT_TRUE(delegate->hotKeyRefs()[0]);
     EXPECT_FALSE(delegate->hotKeyRefs()[1]);
     EXPECT_TRUE(delegate->hotKeyRefs()[2]);
+}
+
+// Whether a second client could take the chord now; it lets go at once.
+// Xlib's KeyPress macro hides Qt's enumerator of that name here.
+constexpr QEvent::Type kQtKeyPress = QEvent::Type(6);
+
+bool anotherClientCanGrab(Display* display, KeyCode key, unsigned int modifiers)
+{
+    bool refused = false;
+    {
+        X11ErrorTrap trap(display);
+        XGrabKey(display, key, modifiers, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync);
+        XSync(display, False);
+        refused = trap.failedSinceLastCheck();
+    }
+    XUngrabKey(display, key, modifiers, DefaultRootWindow(display));
+    XSync(display, False);
+    return !refused;
+}
+
+TEST_F(HotKeysEndToEnd, ARecordedChordIsGrabbedAndTheOldOneReleased)
+{
+    launch();
+    ASSERT_FALSE(anotherClientCanGrab(keyboard.display, kKeyRight, Mod4Mask | ShiftMask));
+    {
+        ShortcutRow row(OrvellaShortcut::nextTrack, KeyboardShortcutManager::shared());
+        row.startRecording();
+        // Let go while recording, so pressing a chord in use records it.
+        EXPECT_TRUE(anotherClientCanGrab(keyboard.display, kKeyRight, Mod4Mask | ShiftMask));
+
+        // ⌃⌥ on the key where a US keyboard has Z, as X reports it.
+        QKeyEvent press(kQtKeyPress, Qt::Key_Y, Qt::ControlModifier | Qt::AltModifier, kKeyZ, 0, 0);
+        QCoreApplication::sendEvent(&row, &press);
+        EXPECT_FALSE(row.isRecording());
+    }
+    EXPECT_EQ(KeyboardShortcutManager::shared().binding(OrvellaShortcut::nextTrack),
+              ShortcutBinding(6, ShortcutBinding::kControl | ShortcutBinding::kOption));
+    EXPECT_FALSE(anotherClientCanGrab(keyboard.display, kKeyZ, ControlMask | Mod1Mask));
+    EXPECT_TRUE(anotherClientCanGrab(keyboard.display, kKeyRight, Mod4Mask | ShiftMask)) << "the old chord is free";
+    // Space is evdev 57.
+    EXPECT_FALSE(anotherClientCanGrab(keyboard.display, KeyCode(57 + 8), Mod4Mask | ShiftMask))
+        << "play / pause is held again";
 }
 
 } // namespace
