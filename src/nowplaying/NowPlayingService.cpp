@@ -10,6 +10,7 @@
 #include "nowplaying/MediaKeys.h"
 #include "nowplaying/PlayerScripts.h"
 #include "online/SpotifyAPI.h"
+#include "panels/TrackTimeText.h"
 #include "platform/AppContext.h"
 #include "platform/Clipboard.h"
 #include "platform/DebugLog.h"
@@ -330,15 +331,7 @@ void NowPlayingService::sleepTimerTick()
         togglePlayPause();
 }
 
-QString NowPlayingService::timeRemainingText() const
-{
-    if (!(duration_ > 0) || !std::isfinite(duration_) || !std::isfinite(elapsed_))
-        return QString();
-    const double left = std::max(0.0, duration_ - elapsed_);
-    // Clamped so that an absurd length still converts safely.
-    const auto seconds = static_cast<qint64>(std::min(std::trunc(left), 9.0e18));
-    return QStringLiteral("-%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
+QString NowPlayingService::timeRemainingText() const { return TrackTimeText::remaining(duration_, elapsed_); }
 
 // MARK: Automation permission and debug log
 
