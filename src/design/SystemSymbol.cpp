@@ -239,6 +239,10 @@ QPainterPath basePath(const QString& name)
         return stroked(ellipse({0, 0}, 0.42, 0.42), 0.07)
             .united(stroked(line({{-0.16, -0.16}, {0.16, 0.16}}), 0.08))
             .united(stroked(line({{0.16, -0.16}, {-0.16, 0.16}}), 0.08));
+    if (name == QLatin1String("xmark.circle.fill"))
+        return ellipse({0, 0}, 0.42, 0.42)
+            .subtracted(stroked(line({{-0.16, -0.16}, {0.16, 0.16}}), 0.09))
+            .subtracted(stroked(line({{0.16, -0.16}, {-0.16, 0.16}}), 0.09));
     if (name == QLatin1String("rectangle.on.rectangle")) {
         QPainterPath back;
         back.addRoundedRect(QRectF(-0.26, -0.40, 0.66, 0.50), 0.08, 0.08);
