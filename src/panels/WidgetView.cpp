@@ -244,11 +244,8 @@ WidgetView::Control WidgetView::controlAt(QPointF at) const
         return Control::progress;
     for (const auto& [rect, role] : {std::pair{layout.prev, Control::prev}, std::pair{layout.play, Control::play},
                                      std::pair{layout.next, Control::next}}) {
-        if (!rect)
-            continue;
-        QPainterPath disc;
-        disc.addEllipse(*rect);
-        if (disc.contains(at))
+        // The disc's square, as the button itself counts the pointer.
+        if (rect && rect->contains(at))
             return role;
     }
     return Control::none;
