@@ -48,6 +48,20 @@ QPainterPath ellipse(QPointF centre, double rx, double ry)
     return path;
 }
 
+QPainterPath roundDisc(double radius)
+{
+    QPolygonF points;
+    constexpr int kSides = 96;
+    for (int i = 0; i < kSides; ++i) {
+        const double angle = 2 * M_PI * i / kSides;
+        points.append(QPointF(radius * std::cos(angle), radius * std::sin(angle)));
+    }
+    QPainterPath path;
+    path.addPolygon(points);
+    path.closeSubpath();
+    return path;
+}
+
 QPainterPath line(std::initializer_list<QPointF> points)
 {
     QPainterPath path;
@@ -260,6 +274,11 @@ QPainterPath basePath(const QString& name)
         return stroked(ellipse({0, 0}, 0.42, 0.42), 0.07)
             .united(stroked(line({{-0.16, -0.16}, {0.16, 0.16}}), 0.08))
             .united(stroked(line({{0.16, -0.16}, {-0.16, 0.16}}), 0.08));
+    if (name == QLatin1String("xmark.circle.fill"))
+        // A fine polygon: the outline union would flatten a curve to a few sides.
+        return roundDisc(0.42)
+            .subtracted(stroked(line({{-0.16, -0.16}, {0.16, 0.16}}), 0.09))
+            .subtracted(stroked(line({{0.16, -0.16}, {-0.16, 0.16}}), 0.09));
     if (name == QLatin1String("rectangle.on.rectangle")) {
         QPainterPath back;
         back.addRoundedRect(QRectF(-0.26, -0.40, 0.66, 0.50), 0.08, 0.08);

@@ -1,6 +1,7 @@
 #include "panels/WidgetManager.h"
 
 #include "panels/AbstractWidgetWindow.h"
+#include "panels/WidgetWindow.h"
 #include "platform/AppContext.h"
 #include "platform/UserDefaults.h"
 
@@ -25,9 +26,9 @@ WidgetManager::WidgetManager()
     , showTransport_(AppContext::current().defaults(), kShowTransportKey, true)
     , showLyric_(AppContext::current().defaults(), kShowLyricKey, false)
     , alwaysOnTop_(AppContext::current().defaults(), kAlwaysOnTopKey, true)
-    // The real window takes this place once it exists; until then the
-    // widget waits as it does without a service.
-    , factory_([](NowPlayingService&) { return std::unique_ptr<AbstractWidgetWindow>(); })
+    , factory_([](NowPlayingService& service) -> std::unique_ptr<AbstractWidgetWindow> {
+        return std::make_unique<WidgetWindow>(service);
+    })
     , screenArea_(&WidgetManager::mainScreenVisibleFrame)
 {
 }

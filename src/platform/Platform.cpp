@@ -19,6 +19,7 @@
 #include "platform/StatusBar.h"
 #include "platform/SystemMixSource.h"
 #include "platform/Updater.h"
+#include "platform/WidgetWindowHints.h"
 #include "platform/Workspace.h"
 
 Platform::Platform() = default;
@@ -50,5 +51,6 @@ std::unique_ptr<Platform> Platform::createDesktop(UserDefaults& defaults)
     platform->secretStore = SecretStore::createKeyring();
     platform->globalPointerWatch = GlobalPointerWatch::createX11();
     platform->panelWindowHints = PanelWindowHints::createX11();
+    platform->widgetWindowHints = WidgetWindowHints::createX11();
     return platform;
 }

@@ -22,6 +22,7 @@ class SystemMixSource;
 class Updater;
 class UserDefaults;
 class Workspace;
+class WidgetWindowHints;
 
 // The one place where the OS services are chosen. main builds the desktop
 // set; tests fill in fakes. Feature code reaches them through AppContext.
@@ -50,6 +51,7 @@ struct Platform {
     std::unique_ptr<SecretStore> secretStore;
     std::unique_ptr<GlobalPointerWatch> globalPointerWatch;
     std::unique_ptr<PanelWindowHints> panelWindowHints;
+    std::unique_ptr<WidgetWindowHints> widgetWindowHints; // may be absent: a plain window
 
     // The Linux implementations and stand-ins.
     static std::unique_ptr<Platform> createDesktop(UserDefaults& defaults);

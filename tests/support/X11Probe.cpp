@@ -199,6 +199,53 @@ void X11Probe::click(QPoint at, int button)
     XSync(DPY, False);
 }
 
+void X11Probe::press(QPoint at, int button)
+{
+    if (!display_)
+        return;
+    XTestFakeMotionEvent(DPY, DefaultScreen(DPY), at.x(), at.y(), 0);
+    XTestFakeButtonEvent(DPY, unsigned(button), True, 0);
+    XSync(DPY, False);
+}
+
+void X11Probe::moveTo(QPoint at)
+{
+    if (!display_)
+        return;
+    XTestFakeMotionEvent(DPY, DefaultScreen(DPY), at.x(), at.y(), 0);
+    XSync(DPY, False);
+}
+
+void X11Probe::release(int button)
+{
+    if (!display_)
+        return;
+    XTestFakeButtonEvent(DPY, unsigned(button), False, 0);
+    XSync(DPY, False);
+}
+
+void X11Probe::focus(unsigned long window)
+{
+    if (!display_)
+        return;
+    XSetInputFocus(DPY, window, RevertToParent, CurrentTime);
+    XSync(DPY, False);
+}
+
+std::optional<bool> X11Probe::inputHint(unsigned long window) const
+{
+    if (!display_)
+        return std::nullopt;
+    XWMHints* hints = XGetWMHints(DPY, window);
+    if (!hints)
+        return std::nullopt;
+    std::optional<bool> input;
+    if (hints->flags & InputHint)
+        input = hints->input != False;
+    XFree(hints);
+    return input;
+}
+
 void X11Probe::pressKey(const char* keysymName)
 {
     if (!display_)

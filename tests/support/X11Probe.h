@@ -46,6 +46,14 @@ public:
     // the pointer and keys through XTest.
     unsigned long createWindow(const QRect& geometry);
     void click(QPoint at, int button = 1);
+    // A drag in steps: press, moves with the button held, release.
+    void press(QPoint at, int button = 1);
+    void moveTo(QPoint at);
+    void release(int button = 1);
+    // Gives a window of this connection the keyboard focus.
+    void focus(unsigned long window);
+    // The input field of a window's WM_HINTS; none without the hint.
+    std::optional<bool> inputHint(unsigned long window) const;
     void pressKey(const char* keysymName);
     // Whether the server has processed everything sent so far.
     void sync();
