@@ -22,6 +22,7 @@
 #include "panels/OrvellaPreviewPanel.h"
 #include "panels/WidgetManager.h"
 #include "pill/MenuBarPlayerView.h"
+#include "pill/PillNotifications.h"
 #include "pill/PillVisibilityManager.h"
 #include "platform/AppContext.h"
 #include "platform/Clipboard.h"

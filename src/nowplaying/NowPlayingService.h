@@ -1,5 +1,6 @@
 #pragma once
 
+#include "online/UpNextTrack.h"
 #include "platform/Scheduler.h"
 
 #include <QImage>
@@ -27,13 +28,7 @@ public:
     // The case name, as the debug log writes it.
     static QString playerName(Player player);
 
-    struct UpNextTrack {
-        QString title;
-        QString artist;
-        qint64 playlistIndex = 0; // 1-based
-
-        friend bool operator==(const UpNextTrack&, const UpNextTrack&) = default;
-    };
+    using UpNextTrack = ::UpNextTrack;
 
     struct TrackReaction {
         bool loved = false;

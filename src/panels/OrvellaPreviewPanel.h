@@ -9,13 +9,6 @@
 
 #include <functional>
 
-
-namespace NotificationName {
-// Posted by the pill's long press; the application delegate toggles the
-// preview panel.
-inline const QString orvellaTogglePreview = QStringLiteral("com.quillfen.orvella.togglePreview");
-} // namespace NotificationName
-
 // The preview panel with large artwork, placed below the status item.
 class OrvellaPreviewPanel : public QObject {
     Q_OBJECT
