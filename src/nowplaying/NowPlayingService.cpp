@@ -191,21 +191,17 @@ NowPlayingService::NowPlayingService()
     auto& context = AppContext::current();
     Platform& platform = context.platform();
 
-    if (platform.distributedNotifications) {
-        connect(platform.distributedNotifications.get(), &DistributedNotificationCenter::notificationPosted, this,
-                [this](const QString& name, const QVariantMap& userInfo) {
-                    if (name == kMusicNotification)
-                        handleMusicNotification(userInfo);
-                    else if (name == kSpotifyNotification)
-                        handleSpotifyNotification(userInfo);
-                });
-    }
-    if (platform.workspace) {
-        connect(platform.workspace.get(), &Workspace::applicationLaunched, this,
-                [this](const QString& bundleId) { targetAppLifecycleChanged(bundleId); });
-        connect(platform.workspace.get(), &Workspace::applicationTerminated, this,
-                [this](const QString& bundleId) { targetAppLifecycleChanged(bundleId); });
-    }
+    connect(platform.distributedNotifications.get(), &DistributedNotificationCenter::notificationPosted, this,
+            [this](const QString& name, const QVariantMap& userInfo) {
+                if (name == kMusicNotification)
+                    handleMusicNotification(userInfo);
+                else if (name == kSpotifyNotification)
+                    handleSpotifyNotification(userInfo);
+            });
+    connect(platform.workspace.get(), &Workspace::applicationLaunched, this,
+            [this](const QString& bundleId) { targetAppLifecycleChanged(bundleId); });
+    connect(platform.workspace.get(), &Workspace::applicationTerminated, this,
+            [this](const QString& bundleId) { targetAppLifecycleChanged(bundleId); });
     context.notifications().addObserver(AudioSourceManager::kChangedNotification, this,
                                         [this](const QVariantMap&) { audioSourceChanged(); });
     // Band updates are handed to the main queue, as they arrive from the bridge.

@@ -474,8 +474,7 @@ void MenuBarPlayerView::longPressFired()
     if (!rowPressed_ || hoveredBtn_)
         return;
     holdFired_ = true;
-    if (HapticFeedback* haptics = AppContext::current().platform().haptics.get())
-        haptics->performLevelChange();
+    AppContext::current().platform().haptics->performLevelChange();
     AppContext::current().notifications().post(NotificationName::orvellaTogglePreview);
 }
 
