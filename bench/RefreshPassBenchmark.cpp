@@ -3,10 +3,10 @@
 // texts, answer parsing, property writes, the queued log lines), without any
 // player latency.
 #include "nowplaying/NowPlayingService.h"
-#include "nowplaying/PlayerScripts.h"
 #include "platform/AppContext.h"
 #include "platform/Clipboard.h"
 #include "platform/DebugLog.h"
+#include "platform/PlayerScripts.h"
 #include "platform/ScriptRunner.h"
 #include "platform/Workspace.h"
 

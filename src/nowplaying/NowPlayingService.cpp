@@ -8,7 +8,6 @@
 #include "nowplaying/ArtworkLookup.h"
 #include "nowplaying/AudioSourceManager.h"
 #include "nowplaying/MediaKeys.h"
-#include "nowplaying/PlayerScripts.h"
 #include "online/SpotifyAPI.h"
 #include "platform/AppContext.h"
 #include "platform/Clipboard.h"
@@ -18,6 +17,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/OutsideText.h"
 #include "platform/Permissions.h"
+#include "platform/PlayerScripts.h"
 #include "platform/ScriptRunner.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -33,10 +33,10 @@
 
 namespace {
 
-const QString kMusicBundleId = QStringLiteral("com.apple.Music");
-const QString kSpotifyBundleId = QStringLiteral("com.spotify.client");
-const QString kMusicNotification = QStringLiteral("com.apple.Music.playerInfo");
-const QString kSpotifyNotification = QStringLiteral("com.spotify.client.PlaybackStateChanged");
+const QString kMusicBundleId = PlayerApps::bundleId(PlayerApp::music);
+const QString kSpotifyBundleId = PlayerApps::bundleId(PlayerApp::spotify);
+const QString kMusicNotification = PlayerApps::notificationName(PlayerApp::music);
+const QString kSpotifyNotification = PlayerApps::notificationName(PlayerApp::spotify);
 const QString kNotPlaying = QStringLiteral("Not Playing");
 const QString kSystemAudioTitle = QStringLiteral("System Audio");
 const QString kPermissionKeyPrefix = QStringLiteral("orvella.permission.granted.");
