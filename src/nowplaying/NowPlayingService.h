@@ -144,10 +144,13 @@ private:
     bool keepsLastKnown(Player player, bool playingOnly) const;
     bool refreshAppleMusic(bool playingOnly);
     bool refreshSpotify(bool playingOnly);
+    // The two differ only in rows of the readings' table and the artwork.
+    bool refreshPlayer(Player player, bool playingOnly);
 
     // Notifications, on the main queue.
     void applyMusicNotification(const QVariantMap& userInfo);
     void applySpotifyNotification(const QVariantMap& userInfo);
+    void applyNotification(Player player, const QVariantMap& userInfo);
 
     // Commands.
     Player commandTarget() const;
