@@ -6,10 +6,7 @@
 #include "audio/AudioBridge.h"
 #include "audio/PowerModeManager.h"
 #include "pill/VisualizerView.h"
-#include "platform/SecretStore.h"
 #include "platform/AppContext.h"
-#include "platform/Permissions.h"
-#include "platform/PowerSource.h"
 #include "platform/SystemMixSource.h"
 
 #include <QApplication>
@@ -117,10 +114,7 @@ void BM_ProcessCpu(benchmark::State& state)
     runtime.defaultsPath = home.filePath(QStringLiteral("settings.json"));
     runtime.logPath = home.filePath(QStringLiteral("debug.log"));
     AppContext context(std::move(runtime));
-    auto platform = std::make_unique<Platform>();
-    platform->secretStore = SecretStore::createInMemory();
-    platform->permissions = std::make_unique<StandinPermissions>();
-    platform->powerSource = std::make_unique<StandinPowerSource>();
+    auto platform = Platform::standins();
     platform->systemMixSource = SystemMixSource::createPulse(server.address());
     context.setPlatform(std::move(platform));
 

@@ -3,14 +3,10 @@
 // texts, answer parsing, property writes, the queued log lines), without any
 // player latency.
 #include "nowplaying/NowPlayingService.h"
-#include "nowplaying/PlayerScripts.h"
-#include "platform/SecretStore.h"
 #include "platform/AppContext.h"
 #include "platform/Clipboard.h"
 #include "platform/DebugLog.h"
-#include "platform/DistributedNotificationCenter.h"
-#include "platform/Permissions.h"
-#include "platform/PowerSource.h"
+#include "platform/PlayerScripts.h"
 #include "platform/ScriptRunner.h"
 #include "platform/Workspace.h"
 
@@ -65,13 +61,9 @@ struct Harness {
         runtime.defaultsPath = folder.filePath(QStringLiteral("settings.json"));
         runtime.logPath = folder.filePath(QStringLiteral("debug.log"));
         context = std::make_unique<AppContext>(std::move(runtime));
-        auto platform = std::make_unique<Platform>();
-        platform->secretStore = SecretStore::createInMemory();
+        auto platform = Platform::standins();
         platform->workspace = std::make_unique<RunningPlayers>();
-        platform->powerSource = std::make_unique<StandinPowerSource>();
-        platform->permissions = std::make_unique<StandinPermissions>();
         platform->scriptRunner = std::make_unique<InstantPlayers>(paused);
-        platform->distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();
         platform->clipboard = std::make_unique<NullClipboard>();
         context->setPlatform(std::move(platform));
         service = std::make_unique<NowPlayingService>();

@@ -4,13 +4,7 @@
 #include "design/ThemeManager.h"
 #include "nowplaying/NowPlayingService.h"
 #include "pill/MenuBarPlayerView.h"
-#include "platform/SecretStore.h"
 #include "platform/AppContext.h"
-#include "platform/Clipboard.h"
-#include "platform/DistributedNotificationCenter.h"
-#include "platform/Permissions.h"
-#include "platform/ScriptRunner.h"
-#include "platform/Workspace.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -36,14 +30,7 @@ struct Scene {
         runtime.defaultsPath = folder.path() + QStringLiteral("/settings.json");
         runtime.logPath = folder.path() + QStringLiteral("/debug.log");
         context = std::make_unique<AppContext>(std::move(runtime));
-        auto platform = std::make_unique<Platform>();
-        platform->secretStore = SecretStore::createInMemory();
-        platform->workspace = std::make_unique<StandinWorkspace>();
-        platform->permissions = std::make_unique<StandinPermissions>();
-        platform->scriptRunner = std::make_unique<StandinScriptRunner>();
-        platform->distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();
-        platform->clipboard = std::make_unique<DesktopClipboard>();
-        context->setPlatform(std::move(platform));
+        context->setPlatform(Platform::standins());
 
         ThemeManager::shared().setMode(OrvellaTheme::tide);
         service = std::make_unique<NowPlayingService>();

@@ -12,14 +12,8 @@
 #include "nowplaying/NowPlayingService.h"
 #include "pill/MenuBarPlayerView.h"
 #include "pill/PillVisibilityManager.h"
-#include "platform/SecretStore.h"
 #include "platform/AppContext.h"
-#include "platform/Clipboard.h"
-#include "platform/DistributedNotificationCenter.h"
-#include "platform/Permissions.h"
-#include "platform/ScriptRunner.h"
 #include "platform/UserDefaults.h"
-#include "platform/Workspace.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -52,18 +46,8 @@ AppContext::Runtime stillRuntime(const QString& folder)
     return runtime;
 }
 
-std::unique_ptr<Platform> quietPlatform()
-{
-    // No players, no bar, no sound: only what the pill reads.
-    auto platform = std::make_unique<Platform>();
-    platform->secretStore = SecretStore::createInMemory();
-    platform->workspace = std::make_unique<StandinWorkspace>();
-    platform->permissions = std::make_unique<StandinPermissions>();
-    platform->scriptRunner = std::make_unique<StandinScriptRunner>();
-    platform->distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();
-    platform->clipboard = std::make_unique<DesktopClipboard>();
-    return platform;
-}
+// No players, no bar, no sound: only what the pill reads.
+std::unique_ptr<Platform> quietPlatform() { return Platform::standins(); }
 
 } // namespace
 

@@ -9,14 +9,8 @@
 // use; an offscreen screen of another size is chosen with
 // QT_QPA_PLATFORM="offscreen:configfile=<json>".
 #include "design/OrvellaWindowBackground.h"
-#include "platform/SecretStore.h"
 #include "platform/AppContext.h"
-#include "platform/Clipboard.h"
-#include "platform/DistributedNotificationCenter.h"
 #include "platform/Permissions.h"
-#include "platform/ScriptRunner.h"
-#include "platform/Updater.h"
-#include "platform/Workspace.h"
 #include "windows/AboutWindowController.h"
 #include "windows/OnboardingView.h"
 #include "windows/OnboardingWindowController.h"
@@ -70,14 +64,8 @@ private:
 
 std::unique_ptr<Platform> quietPlatform(bool granted)
 {
-    auto platform = std::make_unique<Platform>();
-    platform->secretStore = SecretStore::createInMemory();
-    platform->workspace = std::make_unique<StandinWorkspace>();
+    auto platform = Platform::standins();
     platform->permissions = std::make_unique<FixedPermissions>(granted);
-    platform->scriptRunner = std::make_unique<StandinScriptRunner>();
-    platform->distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();
-    platform->clipboard = std::make_unique<DesktopClipboard>();
-    platform->updater = std::make_unique<StandinUpdater>();
     return platform;
 }
 

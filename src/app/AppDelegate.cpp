@@ -22,6 +22,7 @@
 #include "panels/OrvellaPreviewPanel.h"
 #include "panels/WidgetManager.h"
 #include "pill/MenuBarPlayerView.h"
+#include "pill/PillNotifications.h"
 #include "pill/PillVisibilityManager.h"
 #include "platform/AppContext.h"
 #include "platform/Clipboard.h"
@@ -183,13 +184,9 @@ void AppDelegate::bindPillVisibilityToStatusItem()
 
 void AppDelegate::setupGlobalShortcuts()
 {
-    GlobalHotKeys* hotKeys = AppContext::current().platform().globalHotKeys.get();
-    if (hotKeys) {
-        const QPointer<AppDelegate> weakSelf(this);
-        hotKeys->installHandler([weakSelf](const std::optional<GlobalHotKeys::HotKeyId>& hotKey) {
-            return hotKeyHandler(hotKey, weakSelf);
-        });
-    }
+    const QPointer<AppDelegate> weakSelf(this);
+    AppContext::current().platform().globalHotKeys->installHandler(
+        [weakSelf](const std::optional<GlobalHotKeys::HotKeyId>& hotKey) { return hotKeyHandler(hotKey, weakSelf); });
     applyShortcuts();
     observers_.push_back(AppContext::current().notifications().addObserver(
         NotificationName::orvellaShortcutsChanged, this, [this](const QVariantMap&) { applyShortcuts(); }));
@@ -198,8 +195,6 @@ void AppDelegate::setupGlobalShortcuts()
 void AppDelegate::applyShortcuts()
 {
     GlobalHotKeys* hotKeys = AppContext::current().platform().globalHotKeys.get();
-    if (!hotKeys)
-        return;
     // All old chords go before any new one is taken, so a chord moved to
     // another shortcut is free again.
     for (const auto& ref : hotKeyRefs_)
@@ -505,8 +500,8 @@ void AppDelegate::startAudioCapture()
     // first, that turn comes before ours.
     PowerModeManager::shared();
     disconnect(powerStateObserver_);
-    if (PowerSource* source = AppContext::current().platform().powerSource.get())
-        powerStateObserver_ = connect(source, &PowerSource::lowPowerChanged, this, &AppDelegate::powerModeMaybeChanged);
+    powerStateObserver_ = connect(AppContext::current().platform().powerSource.get(), &PowerSource::lowPowerChanged,
+                                  this, &AppDelegate::powerModeMaybeChanged);
 
     // Restarts capture that stopped or failed while playback went on; idle
     // while paused.

@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     int status = 0;
     {
         AppContext context(AppContext::systemRuntime());
-        context.setPlatform(Platform::createDesktop(context.defaults()));
+        context.setPlatform(Platform::createDesktop(context.defaults(), context.log(), context.clockHandle()));
         if (const QString line = display.logLine(); !line.isEmpty())
             context.log().append(QStringLiteral("Display"), line);
 

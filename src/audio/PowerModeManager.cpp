@@ -28,8 +28,8 @@ PowerModeManager::PowerModeManager()
             settings_.insert(PowerModes::rawValue(mode), PowerModeSettings::defaults(mode));
 
     systemLowPowerEnabled_ = readSystemLowPower();
-    if (PowerSource* source = AppContext::current().platform().powerSource.get())
-        connect(source, &PowerSource::lowPowerChanged, this, &PowerModeManager::powerStateChanged);
+    connect(AppContext::current().platform().powerSource.get(), &PowerSource::lowPowerChanged, this,
+            &PowerModeManager::powerStateChanged);
 }
 
 PowerModeManager::~PowerModeManager() = default;
@@ -59,8 +59,7 @@ QMap<QString, PowerModeSettings> PowerModeManager::loadSettings() const
 
 bool PowerModeManager::readSystemLowPower()
 {
-    const PowerSource* source = AppContext::current().platform().powerSource.get();
-    return source && source->isLowPowerEnabled();
+    return AppContext::current().platform().powerSource->isLowPowerEnabled();
 }
 
 void PowerModeManager::setManualMode(PowerMode mode)

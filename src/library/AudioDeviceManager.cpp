@@ -8,10 +8,7 @@
 
 namespace {
 
-AudioOutputDevices* outputs()
-{
-    return AppContext::current().platform().audioOutputs.get();
-}
+AudioOutputDevices& outputs() { return *AppContext::current().platform().audioOutputs; }
 
 // The server numbers its first sink 0, which callers read as "no device";
 // ids are therefore the sink number plus one.
@@ -29,10 +26,8 @@ AudioDeviceManager::~AudioDeviceManager() = default;
 
 QList<AudioOutputDevice> AudioDeviceManager::outputDevices() const
 {
-    AudioOutputDevices* server = outputs();
-    if (!server)
-        return {};
-    const std::optional<QList<AudioOutputDevices::Sink>> sinks = server->sinks();
+    AudioOutputDevices& server = outputs();
+    const std::optional<QList<AudioOutputDevices::Sink>> sinks = server.sinks();
     if (!sinks)
         return {};
     QList<AudioOutputDevice> devices;
@@ -47,13 +42,11 @@ QList<AudioOutputDevice> AudioDeviceManager::outputDevices() const
 
 std::uint32_t AudioDeviceManager::currentOutputDevice() const
 {
-    AudioOutputDevices* server = outputs();
-    if (!server)
-        return 0;
-    const std::optional<QString> defaultName = server->defaultSinkName();
+    AudioOutputDevices& server = outputs();
+    const std::optional<QString> defaultName = server.defaultSinkName();
     if (!defaultName)
         return 0;
-    const std::optional<QList<AudioOutputDevices::Sink>> sinks = server->sinks();
+    const std::optional<QList<AudioOutputDevices::Sink>> sinks = server.sinks();
     if (!sinks)
         return 0;
     for (const AudioOutputDevices::Sink& sink : *sinks) {
@@ -65,16 +58,16 @@ std::uint32_t AudioDeviceManager::currentOutputDevice() const
 
 void AudioDeviceManager::setOutputDevice(std::uint32_t id)
 {
-    AudioOutputDevices* server = outputs();
-    if (!server || id == 0)
+    AudioOutputDevices& server = outputs();
+    if (id == 0)
         return;
-    const std::optional<QList<AudioOutputDevices::Sink>> sinks = server->sinks();
+    const std::optional<QList<AudioOutputDevices::Sink>> sinks = server.sinks();
     if (!sinks)
         return;
     for (const AudioOutputDevices::Sink& sink : *sinks) {
         if (deviceId(sink.index) == id) {
             // Not waited for: a refused switch keeps the old output.
-            server->setDefaultSink(sink.name);
+            server.setDefaultSink(sink.name);
             return;
         }
     }

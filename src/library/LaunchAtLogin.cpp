@@ -11,22 +11,19 @@
 
 namespace {
 
-LoginItem* loginItem() { return AppContext::current().platform().loginItem.get(); }
+LoginItem& loginItem() { return *AppContext::current().platform().loginItem; }
 
 } // namespace
 
 bool LaunchAtLogin::isEnabled()
 {
-    LoginItem* item = loginItem();
-    return item && item->status() == LoginItem::Status::enabled;
+    return loginItem().status() == LoginItem::Status::enabled;
 }
 
 void LaunchAtLogin::setEnabled(bool enabled)
 {
-    LoginItem* item = loginItem();
-    std::optional<QString> failure = QStringLiteral("there is no login item service");
-    if (item)
-        failure = enabled ? item->registerItem() : item->unregisterItem();
+    LoginItem& item = loginItem();
+    const std::optional<QString> failure = enabled ? item.registerItem() : item.unregisterItem();
     if (!failure)
         return;
     const QString line = QStringLiteral("LaunchAtLogin: failed to %1 login item \u2013 %2\n")

@@ -103,8 +103,7 @@ std::optional<QString> layoutLabel(std::uint32_t keyCode)
 {
     if (!printsACharacter(keyCode) || !AppContext::exists())
         return std::nullopt;
-    GlobalHotKeys* hotKeys = AppContext::current().platform().globalHotKeys.get();
-    return hotKeys ? hotKeys->keyLabel(keyCode) : std::nullopt;
+    return AppContext::current().platform().globalHotKeys->keyLabel(keyCode);
 }
 
 } // namespace

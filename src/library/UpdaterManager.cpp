@@ -8,11 +8,9 @@ UpdaterManager& UpdaterManager::shared() { return AppContext::current().shared<U
 UpdaterManager::UpdaterManager()
     : controller_(AppContext::current().platform().updater.get())
 {
-    if (controller_)
-        controller_->startUpdater();
+    controller_->startUpdater();
     AppContext::current().scheduler().after(kBackgroundCheckDelay, this, [this] {
-        if (controller_)
-            controller_->checkForUpdatesInBackground();
+        controller_->checkForUpdatesInBackground();
     });
 }
 
@@ -20,6 +18,5 @@ UpdaterManager::~UpdaterManager() = default;
 
 void UpdaterManager::checkForUpdates(QObject* sender)
 {
-    if (controller_)
-        controller_->checkForUpdates(sender);
+    controller_->checkForUpdates(sender);
 }

@@ -10,8 +10,7 @@ namespace {
 
 std::optional<FrontmostApplication::Application> frontmostApplication()
 {
-    FrontmostApplication* query = AppContext::current().platform().frontmostApplication.get();
-    return query ? query->frontmost() : std::nullopt;
+    return AppContext::current().platform().frontmostApplication->frontmost();
 }
 
 KeyEventPoster::MediaKey posterKey(MediaKeys::Key key)
@@ -74,15 +73,14 @@ void MediaKeys::send(Key key)
     const auto front = frontmostApplication();
     const QString frontId = front && !front->bundleId.isEmpty() ? front->bundleId : QStringLiteral("?");
 
-    if (BrowserPlayers* browsers = AppContext::current().platform().browserPlayers.get()) {
-        if (const auto delivery = browsers->send(browserCommand(key), front ? front->pid : 0)) {
-            if (delivery->taken)
-                dlog(QStringLiteral("MediaKey %1 \u2192 player %2 (front=%3)").arg(keyName(key), delivery->player, frontId));
-            else
-                dlog(QStringLiteral("MediaKey %1 \u2192 player %2 FAILED").arg(keyName(key), delivery->player));
-            // A media key now would reach the same browser a second time.
-            return;
-        }
+    BrowserPlayers& browsers = *AppContext::current().platform().browserPlayers;
+    if (const auto delivery = browsers.send(browserCommand(key), front ? front->pid : 0)) {
+        if (delivery->taken)
+            dlog(QStringLiteral("MediaKey %1 \u2192 player %2 (front=%3)").arg(keyName(key), delivery->player, frontId));
+        else
+            dlog(QStringLiteral("MediaKey %1 \u2192 player %2 FAILED").arg(keyName(key), delivery->player));
+        // A media key now would reach the same browser a second time.
+        return;
     }
 
     dlog(QStringLiteral("MediaKey %1 \u2192 broadcast (front=%2)").arg(keyName(key), frontId));
@@ -91,12 +89,10 @@ void MediaKeys::send(Key key)
 
 void MediaKeys::postMediaKeyEvents(Key key)
 {
-    KeyEventPoster* poster = AppContext::current().platform().keyEventPoster.get();
-    if (!poster)
-        return;
+    KeyEventPoster& poster = *AppContext::current().platform().keyEventPoster;
     // An event that cannot be made is skipped; the other still goes.
-    poster->postMediaKey(posterKey(key), KeyEventPoster::Phase::down);
-    poster->postMediaKey(posterKey(key), KeyEventPoster::Phase::up);
+    poster.postMediaKey(posterKey(key), KeyEventPoster::Phase::down);
+    poster.postMediaKey(posterKey(key), KeyEventPoster::Phase::up);
 }
 
 void MediaKeys::dlog(const QString& message) { AppContext::current().log().append(QString(), message); }

@@ -8,9 +8,9 @@
 #include "nowplaying/ArtworkLookup.h"
 #include "nowplaying/AudioSourceManager.h"
 #include "nowplaying/MediaKeys.h"
-#include "nowplaying/PlayerScripts.h"
+#include "nowplaying/PlayerReadings.h"
 #include "online/SpotifyAPI.h"
-#include "panels/TrackTimeText.h"
+#include "nowplaying/TrackTimeText.h"
 #include "platform/AppContext.h"
 #include "platform/Clipboard.h"
 #include "platform/DebugLog.h"
@@ -19,6 +19,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/OutsideText.h"
 #include "platform/Permissions.h"
+#include "platform/PlayerScripts.h"
 #include "platform/ScriptRunner.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -34,10 +35,10 @@
 
 namespace {
 
-const QString kMusicBundleId = QStringLiteral("com.apple.Music");
-const QString kSpotifyBundleId = QStringLiteral("com.spotify.client");
-const QString kMusicNotification = QStringLiteral("com.apple.Music.playerInfo");
-const QString kSpotifyNotification = QStringLiteral("com.spotify.client.PlaybackStateChanged");
+const QString kMusicBundleId = PlayerApps::bundleId(PlayerApp::music);
+const QString kSpotifyBundleId = PlayerApps::bundleId(PlayerApp::spotify);
+const QString kMusicNotification = PlayerApps::notificationName(PlayerApp::music);
+const QString kSpotifyNotification = PlayerApps::notificationName(PlayerApp::spotify);
 const QString kNotPlaying = QStringLiteral("Not Playing");
 const QString kSystemAudioTitle = QStringLiteral("System Audio");
 const QString kPermissionKeyPrefix = QStringLiteral("orvella.permission.granted.");
@@ -66,70 +67,6 @@ constexpr double kHungSkipSeconds = 10.0;
 constexpr double kShortRunLimit = 0.25;
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-
-// A poll's numeric field: the whole field a C-locale decimal number, else 0.
-double readNumber(const QString& field)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("\\A[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?\\z"));
-    if (!pattern.match(field).hasMatch())
-        return 0;
-    bool ok = false;
-    const double value = field.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
-}
-
-// A poll answer's fields, the texts among them cut where they enter.
-QStringList pollFields(const QString& answer)
-{
-    QStringList fields = answer.split(QStringLiteral("|||"), Qt::KeepEmptyParts);
-    for (qsizetype i = 0; i < std::min<qsizetype>(3, fields.size()); ++i)
-        fields[i] = OutsideText::cut(fields[i]);
-    if (fields.size() >= 7)
-        fields[6] = OutsideText::address(fields[6].trimmed());
-    return fields;
-}
-
-std::optional<QString> textValue(const QVariantMap& info, const QString& key)
-{
-    const auto it = info.constFind(key);
-    if (it == info.constEnd() || it->metaType().id() != QMetaType::QString)
-        return std::nullopt;
-    return it->toString();
-}
-
-std::optional<QString> outsideText(const QVariantMap& info, const QString& key)
-{
-    const auto text = textValue(info, key);
-    return text ? std::optional<QString>(OutsideText::cut(*text)) : std::nullopt;
-}
-
-// Any numeric value; text, booleans and non-finite numbers count as missing.
-std::optional<double> numberValue(const QVariantMap& info, const QString& key)
-{
-    const auto it = info.constFind(key);
-    if (it == info.constEnd())
-        return std::nullopt;
-    switch (it->metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        break;
-    default:
-        return std::nullopt;
-    }
-    const double value = it->toDouble();
-    if (!std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 float bandLevel(const NowPlayingService::Bands& bands)
 {
@@ -192,21 +129,17 @@ NowPlayingService::NowPlayingService()
     auto& context = AppContext::current();
     Platform& platform = context.platform();
 
-    if (platform.distributedNotifications) {
-        connect(platform.distributedNotifications.get(), &DistributedNotificationCenter::notificationPosted, this,
-                [this](const QString& name, const QVariantMap& userInfo) {
-                    if (name == kMusicNotification)
-                        handleMusicNotification(userInfo);
-                    else if (name == kSpotifyNotification)
-                        handleSpotifyNotification(userInfo);
-                });
-    }
-    if (platform.workspace) {
-        connect(platform.workspace.get(), &Workspace::applicationLaunched, this,
-                [this](const QString& bundleId) { targetAppLifecycleChanged(bundleId); });
-        connect(platform.workspace.get(), &Workspace::applicationTerminated, this,
-                [this](const QString& bundleId) { targetAppLifecycleChanged(bundleId); });
-    }
+    connect(platform.distributedNotifications.get(), &DistributedNotificationCenter::notificationPosted, this,
+            [this](const QString& name, const QVariantMap& userInfo) {
+                if (name == kMusicNotification)
+                    handleMusicNotification(userInfo);
+                else if (name == kSpotifyNotification)
+                    handleSpotifyNotification(userInfo);
+            });
+    connect(platform.workspace.get(), &Workspace::applicationLaunched, this,
+            [this](const QString& bundleId) { targetAppLifecycleChanged(bundleId); });
+    connect(platform.workspace.get(), &Workspace::applicationTerminated, this,
+            [this](const QString& bundleId) { targetAppLifecycleChanged(bundleId); });
     context.notifications().addObserver(AudioSourceManager::kChangedNotification, this,
                                         [this](const QVariantMap&) { audioSourceChanged(); });
     // Band updates are handed to the main queue, as they arrive from the bridge.
@@ -577,61 +510,43 @@ bool NowPlayingService::keepsLastKnown(Player player, bool playingOnly) const
     return activePlayer_ == player && (!playingOnly || isPlaying_);
 }
 
-bool NowPlayingService::refreshAppleMusic(bool playingOnly)
+bool NowPlayingService::refreshAppleMusic(bool playingOnly) { return refreshPlayer(Player::appleMusic, playingOnly); }
+
+bool NowPlayingService::refreshSpotify(bool playingOnly) { return refreshPlayer(Player::spotify, playingOnly); }
+
+bool NowPlayingService::refreshPlayer(Player player, bool playingOnly)
 {
-    const std::optional<QString> answer = runScript(Player::appleMusic, PlayerScripts::poll(PlayerScripts::App::music));
+    const bool music = player == Player::appleMusic;
+    const std::optional<QString> answer
+        = runScript(player, PlayerScripts::poll(music ? PlayerApp::music : PlayerApp::spotify));
     if (d->lastRunSkipped)
-        return keepsLastKnown(Player::appleMusic, playingOnly);
-    if (!answer || *answer == QStringLiteral("STOPPED"))
+        return keepsLastKnown(player, playingOnly);
+    if (!answer)
         return false;
-    const QStringList fields = pollFields(*answer);
-    if (fields.size() < 6)
+    const std::optional<PlayerReadings::PollReading> reading = PlayerReadings::readPoll(player, *answer);
+    if (!reading)
         return false;
-    if (playingOnly && fields[5] != QStringLiteral("true"))
+    if (playingOnly && !reading->playing)
         return false;
 
-    setActivePlayer(Player::appleMusic);
+    setActivePlayer(player);
     const QString previousKey = d->lastTrackKey;
-    setTitle(fields[0]);
-    setArtist(fields[1]);
-    setAlbum(fields[2]);
-    setDuration(readNumber(fields[3]));
-    setElapsed(readNumber(fields[4]));
-    setIsPlaying(fields[5] == QStringLiteral("true"));
-    d->musicCoverAddress = ArtworkLookup::playerCoverAddress(fields.value(7));
-    d->lastTrackKey = fields[0] + QLatin1Char('-') + fields[1];
+    setTitle(reading->title);
+    setArtist(reading->artist);
+    setAlbum(reading->album);
+    setDuration(reading->duration);
+    setElapsed(reading->elapsed);
+    setIsPlaying(reading->playing);
+    if (music)
+        d->musicCoverAddress = ArtworkLookup::playerCoverAddress(reading->artworkAddress);
+    d->lastTrackKey = reading->title + QLatin1Char('-') + reading->artist;
     if (d->lastTrackKey != previousKey)
-        RecentlyPlayedManager::shared().record(fields[0], fields[1], fields[2], QStringLiteral("appleMusic"));
-    fetchAppleMusicArtwork();
-    return true;
-}
-
-bool NowPlayingService::refreshSpotify(bool playingOnly)
-{
-    const std::optional<QString> answer = runScript(Player::spotify, PlayerScripts::poll(PlayerScripts::App::spotify));
-    if (d->lastRunSkipped)
-        return keepsLastKnown(Player::spotify, playingOnly);
-    if (!answer || *answer == QStringLiteral("STOPPED"))
-        return false;
-    const QStringList fields = pollFields(*answer);
-    if (fields.size() < 6)
-        return false;
-    if (playingOnly && fields[5] != QStringLiteral("true"))
-        return false;
-
-    setActivePlayer(Player::spotify);
-    const QString previousKey = d->lastTrackKey;
-    setTitle(fields[0]);
-    setArtist(fields[1]);
-    setAlbum(fields[2]);
-    setDuration(readNumber(fields[3]) / 1000.0);
-    setElapsed(readNumber(fields[4]));
-    setIsPlaying(fields[5] == QStringLiteral("true"));
-    d->lastTrackKey = fields[0] + QLatin1Char('-') + fields[1];
-    if (d->lastTrackKey != previousKey)
-        RecentlyPlayedManager::shared().record(fields[0], fields[1], fields[2], QStringLiteral("spotify"));
-    if (fields.size() >= 7) {
-        const QString address = fields[6].trimmed();
+        RecentlyPlayedManager::shared().record(reading->title, reading->artist, reading->album,
+                                               music ? QStringLiteral("appleMusic") : QStringLiteral("spotify"));
+    if (music) {
+        fetchAppleMusicArtwork();
+    } else {
+        const QString address = reading->artworkAddress.trimmed();
         if (!address.isEmpty() && address != d->currentArtworkSource)
             fetchSpotifyArtwork(address);
     }
@@ -652,87 +567,48 @@ void NowPlayingService::handleSpotifyNotification(const QVariantMap& userInfo)
 
 void NowPlayingService::applyMusicNotification(const QVariantMap& userInfo)
 {
-    if (userInfo.isEmpty() || !AudioSourceManager::shared().includesAppleMusic())
-        return;
-    const double now = AppContext::current().clock().now();
-    if (now < d->systemAudioStickUntil)
-        return;
-    const QString state = textValue(userInfo, QStringLiteral("Player State")).value_or(QStringLiteral("Stopped"));
-    if (state == QStringLiteral("Stopped") || state == QStringLiteral("Paused")) {
-        d->lastSourcePauseTime = now;
-        d->systemAudioEngagedUntil = kDistantPast;
-    }
-    if (state == QStringLiteral("Stopped")) {
-        if (activePlayer_ == Player::appleMusic && isPlaying_)
-            setIsPlaying(false);
-        return;
-    }
-    if (activePlayer_ == Player::spotify && isPlaying_)
-        return;
-
-    const QString name = outsideText(userInfo, QStringLiteral("Name")).value_or(title_);
-    const QString artist = outsideText(userInfo, QStringLiteral("Artist")).value_or(artist_);
-    const QString album = outsideText(userInfo, QStringLiteral("Album")).value_or(album_);
-    const double totalMs = numberValue(userInfo, QStringLiteral("Total Time")).value_or(duration_ * 1000.0);
-    const QString key = name + QLatin1Char('-') + artist;
-    const bool isNew = key != d->lastTrackKey;
-    const bool plays = state == QStringLiteral("Playing");
-
-    if (activePlayer_ != Player::appleMusic)
-        setActivePlayer(Player::appleMusic);
-    if (title_ != name)
-        setTitle(name);
-    if (artist_ != artist)
-        setArtist(artist);
-    if (album_ != album)
-        setAlbum(album);
-    if (std::abs(duration_ - totalMs / 1000.0) > 0.5)
-        setDuration(totalMs / 1000.0);
-    if (isPlaying_ != plays)
-        setIsPlaying(plays);
-    if (userInfo.contains(QStringLiteral("Name")))
-        d->musicCoverAddress = ArtworkLookup::playerCoverAddress(
-            textValue(userInfo, QStringLiteral("Artwork URL")).value_or(QString()));
-    if (!isNew)
-        return;
-    setElapsed(0);
-    d->lastTrackKey = key;
-    RecentlyPlayedManager::shared().record(name, artist, album, QStringLiteral("appleMusic"));
-    AppContext::current().scheduler().after(kMusicArtworkDelay, this, [this] { fetchAppleMusicArtwork(); });
+    applyNotification(Player::appleMusic, userInfo);
 }
 
 void NowPlayingService::applySpotifyNotification(const QVariantMap& userInfo)
 {
-    if (userInfo.isEmpty() || !AudioSourceManager::shared().includesSpotify())
+    applyNotification(Player::spotify, userInfo);
+}
+
+void NowPlayingService::applyNotification(Player player, const QVariantMap& userInfo)
+{
+    const bool music = player == Player::appleMusic;
+    const Player other = music ? Player::spotify : Player::appleMusic;
+    AudioSourceManager& sources = AudioSourceManager::shared();
+    if (userInfo.isEmpty() || !(music ? sources.includesAppleMusic() : sources.includesSpotify()))
         return;
     const double now = AppContext::current().clock().now();
     if (now < d->systemAudioStickUntil)
         return;
-    const QString state = textValue(userInfo, QStringLiteral("Player State")).value_or(QStringLiteral("Stopped"));
+    const PlayerReadings::NotificationReading reading = PlayerReadings::readNotification(player, userInfo);
+    const QString& state = reading.state;
     if (state == QStringLiteral("Stopped") || state == QStringLiteral("Paused")) {
         d->lastSourcePauseTime = now;
         d->systemAudioEngagedUntil = kDistantPast;
     }
     if (state == QStringLiteral("Stopped")) {
-        if (activePlayer_ == Player::spotify && isPlaying_)
+        if (activePlayer_ == player && isPlaying_)
             setIsPlaying(false);
         return;
     }
-    if (activePlayer_ == Player::appleMusic && isPlaying_)
+    if (activePlayer_ == other && isPlaying_)
         return;
 
-    const QString name = outsideText(userInfo, QStringLiteral("Name")).value_or(title_);
-    const QString artist = outsideText(userInfo, QStringLiteral("Artist")).value_or(artist_);
-    const QString album = outsideText(userInfo, QStringLiteral("Album")).value_or(album_);
-    const double totalMs = numberValue(userInfo, QStringLiteral("Duration")).value_or(duration_ * 1000.0);
-    const double position = numberValue(userInfo, QStringLiteral("Playback Position")).value_or(0.0);
-    const QString artworkAddress = OutsideText::address(textValue(userInfo, QStringLiteral("Artwork URL")).value_or(QString()));
+    const QString name = reading.name.value_or(title_);
+    const QString artist = reading.artist.value_or(artist_);
+    const QString album = reading.album.value_or(album_);
+    const double totalMs = reading.totalMs.value_or(duration_ * 1000.0);
     const QString key = name + QLatin1Char('-') + artist;
     const bool isNew = key != d->lastTrackKey;
     const bool plays = state == QStringLiteral("Playing");
 
-    if (activePlayer_ != Player::spotify)
-        setActivePlayer(Player::spotify);
+    if (activePlayer_ != player)
+        setActivePlayer(player);
     if (title_ != name)
         setTitle(name);
     if (artist_ != artist)
@@ -743,14 +619,19 @@ void NowPlayingService::applySpotifyNotification(const QVariantMap& userInfo)
         setDuration(totalMs / 1000.0);
     if (isPlaying_ != plays)
         setIsPlaying(plays);
-    if (isNew)
-        d->lastTrackKey = key;
+    if (music && userInfo.contains(QStringLiteral("Name")))
+        d->musicCoverAddress = ArtworkLookup::playerCoverAddress(reading.artworkAddress);
     if (!isNew)
         return;
-    setElapsed(position);
-    RecentlyPlayedManager::shared().record(name, artist, album, QStringLiteral("spotify"));
-    if (!artworkAddress.isEmpty() && artworkAddress != d->currentArtworkSource)
-        fetchSpotifyArtwork(artworkAddress);
+    // Music's notifications carry no position: a new track starts at 0.
+    setElapsed(reading.position.value_or(0.0));
+    d->lastTrackKey = key;
+    RecentlyPlayedManager::shared().record(name, artist, album,
+                                           music ? QStringLiteral("appleMusic") : QStringLiteral("spotify"));
+    if (music)
+        AppContext::current().scheduler().after(kMusicArtworkDelay, this, [this] { fetchAppleMusicArtwork(); });
+    else if (!reading.artworkAddress.isEmpty() && reading.artworkAddress != d->currentArtworkSource)
+        fetchSpotifyArtwork(reading.artworkAddress);
 }
 
 // MARK: Commands

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "online/UpNextTrack.h"
 #include "platform/Scheduler.h"
 
 #include <QImage>
@@ -27,13 +28,7 @@ public:
     // The case name, as the debug log writes it.
     static QString playerName(Player player);
 
-    struct UpNextTrack {
-        QString title;
-        QString artist;
-        qint64 playlistIndex = 0; // 1-based
-
-        friend bool operator==(const UpNextTrack&, const UpNextTrack&) = default;
-    };
+    using UpNextTrack = ::UpNextTrack;
 
     struct TrackReaction {
         bool loved = false;
@@ -149,10 +144,13 @@ private:
     bool keepsLastKnown(Player player, bool playingOnly) const;
     bool refreshAppleMusic(bool playingOnly);
     bool refreshSpotify(bool playingOnly);
+    // The two differ only in rows of the readings' table and the artwork.
+    bool refreshPlayer(Player player, bool playingOnly);
 
     // Notifications, on the main queue.
     void applyMusicNotification(const QVariantMap& userInfo);
     void applySpotifyNotification(const QVariantMap& userInfo);
+    void applyNotification(Player player, const QVariantMap& userInfo);
 
     // Commands.
     Player commandTarget() const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nowplaying/NowPlayingService.h"
+#include "online/UpNextTrack.h"
 
 #include <QJsonArray>
 #include <QList>
@@ -17,7 +17,7 @@ class QNetworkAccessManager;
 class SpotifyAPI : public QObject {
     Q_OBJECT
 public:
-    using UpNextTrack = NowPlayingService::UpNextTrack;
+    using UpNextTrack = ::UpNextTrack;
 
     struct Settings {
         QUrl webAPIBase;

@@ -16,12 +16,6 @@ class PanelShell;
 class QKeyEvent;
 class QWidget;
 
-namespace NotificationName {
-// Posted by the pill's long press; the application delegate toggles the
-// preview panel.
-inline const QString orvellaTogglePreview = QStringLiteral("com.quillfen.orvella.togglePreview");
-} // namespace NotificationName
-
 // The now-playing preview (large artwork, lyrics, scrub bar, transport),
 // centred below the status item on the screen that holds it. Made for one
 // opening: it drops down when presented, closes on a click outside it, on

@@ -8,7 +8,7 @@
 #include "panels/LyricLineSearch.h"
 #include "panels/OrvellaGlassBackdrop.h"
 #include "panels/ScrubModel.h"
-#include "panels/TrackTimeText.h"
+#include "nowplaying/TrackTimeText.h"
 #include "panels/TransportButton.h"
 #include "platform/MainQueue.h"
 

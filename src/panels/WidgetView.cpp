@@ -6,7 +6,7 @@
 #include "online/LyricsService.h"
 #include "panels/LyricLineSearch.h"
 #include "panels/OrvellaGlassBackdrop.h"
-#include "panels/TrackTimeText.h"
+#include "nowplaying/TrackTimeText.h"
 #include "panels/TransportButton.h"
 #include "panels/WidgetManager.h"
 #include "platform/MainQueue.h"

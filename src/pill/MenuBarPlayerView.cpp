@@ -5,9 +5,9 @@
 #include "design/SystemSymbol.h"
 #include "design/ThemeManager.h"
 #include "nowplaying/NowPlayingService.h"
-#include "panels/OrvellaPreviewPanel.h"
 #include "pill/AnyShape.h"
 #include "pill/MarqueeText.h"
+#include "pill/PillNotifications.h"
 #include "pill/PillVisibilityManager.h"
 #include "pill/VisualizerView.h"
 #include "platform/AppContext.h"
@@ -474,8 +474,7 @@ void MenuBarPlayerView::longPressFired()
     if (!rowPressed_ || hoveredBtn_)
         return;
     holdFired_ = true;
-    if (HapticFeedback* haptics = AppContext::current().platform().haptics.get())
-        haptics->performLevelChange();
+    AppContext::current().platform().haptics->performLevelChange();
     AppContext::current().notifications().post(NotificationName::orvellaTogglePreview);
 }
 

@@ -28,7 +28,7 @@ AppContext::AppContext(Runtime runtime)
     , log_(std::make_unique<DebugLog>(runtime.logPath, clock_))
     , defaults_(std::make_unique<UserDefaults>(runtime.defaultsPath, scheduler_.get()))
     , notifications_(std::make_unique<NotificationCenter>())
-    , platform_(std::make_unique<Platform>())
+    , platform_(Platform::standins())
 {
     assert(!g_current && "only one AppContext at a time");
     g_current = this;

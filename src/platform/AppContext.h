@@ -41,7 +41,8 @@ public:
     static AppContext& current();
     static bool exists();
 
-    // Installed after construction, since the desktop set needs the defaults.
+    // The stand-ins until then; installed after construction, since the
+    // desktop set needs the defaults and the log.
     void setPlatform(std::unique_ptr<Platform> platform);
     Platform& platform() { return *platform_; }
 

@@ -45,3 +45,11 @@ Q_SIGNALS:
     // changed, or the server went or came.
     void devicesChanged();
 };
+
+// Where no sound server can be reached: the list is never read.
+class StandinAudioOutputDevices final : public AudioOutputDevices {
+public:
+    std::optional<QList<Sink>> sinks() override { return std::nullopt; }
+    std::optional<QString> defaultSinkName() override { return std::nullopt; }
+    void setDefaultSink(const QString&) override {}
+};

@@ -23,3 +23,9 @@ public:
     // WM_CLASS class.
     static std::unique_ptr<FrontmostApplication> createX11(const QString& displayName = QString());
 };
+
+// Where no active window can be seen: none is ever active.
+class StandinFrontmostApplication final : public FrontmostApplication {
+public:
+    std::optional<Application> frontmost() const override { return std::nullopt; }
+};

@@ -61,3 +61,11 @@ public:
     // registration is refused.
     static std::unique_ptr<GlobalHotKeys> createX11(const QString& displayName = QString());
 };
+
+// Where no desktop-wide keys can be had: every registration is refused.
+class StandinGlobalHotKeys final : public GlobalHotKeys {
+public:
+    void installHandler(Handler) override {}
+    std::optional<Ref> registerHotKey(std::uint32_t, std::uint32_t, HotKeyId) override { return std::nullopt; }
+    void unregisterHotKey(Ref) override {}
+};

@@ -22,3 +22,9 @@ public:
     // XTest on an X display (empty: $DISPLAY).
     static std::unique_ptr<KeyEventPoster> createX11(const QString& displayName = QString());
 };
+
+// Where no synthetic keys can be made: every event is refused.
+class StandinKeyEventPoster final : public KeyEventPoster {
+public:
+    bool postMediaKey(MediaKey, Phase) override { return false; }
+};

@@ -24,3 +24,11 @@ public:
     // process's own executable.
     static std::unique_ptr<LoginItem> createXdgAutostart();
 };
+
+// Where the desktop starts nothing at login: there is no entry to make.
+class StandinLoginItem final : public LoginItem {
+public:
+    Status status() const override { return Status::notFound; }
+    std::optional<QString> registerItem() override { return QStringLiteral("there is no login item service"); }
+    std::optional<QString> unregisterItem() override { return QStringLiteral("there is no login item service"); }
+};

@@ -1,6 +1,5 @@
 #include "platform/MprisBridge.h"
 
-#include "platform/AppContext.h"
 #include "platform/MprisBrowserPlayers.h"
 #include "platform/DebugLog.h"
 #include "platform/MprisNotificationCenter.h"
@@ -26,17 +25,15 @@ bool sessionBusIsKnown()
 
 } // namespace
 
-void install(Platform& platform)
+void install(Platform& platform, DebugLog& log, std::shared_ptr<const Clock> clock)
 {
-    AppContext& context = AppContext::current();
     const QDBusConnection bus = sessionBusIsKnown() ? QDBusConnection::sessionBus()
                                                     : QDBusConnection(QStringLiteral("orvella-no-session-bus"));
     if (!bus.isConnected()) {
-        context.log().append(QStringLiteral("MPRIS"),
-                             QStringLiteral("no session bus: no players, following system audio only"));
+        log.append(QStringLiteral("MPRIS"), QStringLiteral("no session bus: no players, following system audio only"));
         return;
     }
-    install(platform, bus, context.clockHandle());
+    install(platform, bus, std::move(clock));
 }
 
 void install(Platform& platform, const QDBusConnection& bus, std::shared_ptr<const Clock> clock)

@@ -5,6 +5,7 @@
 #include <memory>
 
 class Clock;
+class DebugLog;
 struct Platform;
 
 // Puts the MPRIS players in place of the player stand-ins: the script
@@ -14,7 +15,7 @@ namespace MprisBridge {
 
 // On the session bus; without one the stand-ins stay, and the program runs
 // on system audio alone.
-void install(Platform& platform);
+void install(Platform& platform, DebugLog& log, std::shared_ptr<const Clock> clock);
 void install(Platform& platform, const QDBusConnection& bus, std::shared_ptr<const Clock> clock);
 
 } // namespace MprisBridge

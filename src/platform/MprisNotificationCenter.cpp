@@ -5,8 +5,8 @@
 
 #include <QDBusPendingCallWatcher>
 
-const QString MprisNotificationCenter::kSpotifyNotification = QStringLiteral("com.spotify.client.PlaybackStateChanged");
-const QString MprisNotificationCenter::kMusicNotification = QStringLiteral("com.apple.Music.playerInfo");
+const QString MprisNotificationCenter::kSpotifyNotification = PlayerApps::notificationName(PlayerApp::spotify);
+const QString MprisNotificationCenter::kMusicNotification = PlayerApps::notificationName(PlayerApp::music);
 
 MprisNotificationCenter::MprisNotificationCenter(std::shared_ptr<MprisPlayerDirectory> players)
     : players_(std::move(players))

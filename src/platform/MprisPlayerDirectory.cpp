@@ -65,24 +65,14 @@ const QStringList& MprisPlayerDirectory::proxyNames()
     return names;
 }
 
-QString MprisPlayerDirectory::bundleId(MprisRole role)
-{
-    return role == MprisRole::spotify ? QStringLiteral("com.spotify.client") : QStringLiteral("com.apple.Music");
-}
+QString MprisPlayerDirectory::bundleId(MprisRole role) { return PlayerApps::bundleId(role); }
 
 std::optional<MprisRole> MprisPlayerDirectory::roleForBundleId(const QString& bundleId)
 {
-    if (bundleId == QLatin1String("com.spotify.client"))
-        return MprisRole::spotify;
-    if (bundleId == QLatin1String("com.apple.Music"))
-        return MprisRole::music;
-    return std::nullopt;
+    return PlayerApps::fromBundleId(bundleId);
 }
 
-QString MprisPlayerDirectory::appName(MprisRole role)
-{
-    return role == MprisRole::spotify ? QStringLiteral("Spotify") : QStringLiteral("Music");
-}
+QString MprisPlayerDirectory::appName(MprisRole role) { return PlayerApps::appName(role); }
 
 qint64 MprisPlayerDirectory::Entry::recency() const { return playing ? kPlayingRecency + startedAt : stoppedAt; }
 

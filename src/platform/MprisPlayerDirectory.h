@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PlayerApp.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QList>
@@ -22,7 +24,7 @@
 //   quits, the one that most recently played, else the first in name order.
 // A player counts from the moment its name has an owner and its Identity and
 // play state have been read (or could not be). Runs on the GUI thread.
-enum class MprisRole { music, spotify };
+using MprisRole = PlayerApp;
 
 class MprisPlayerDirectory : public QObject {
     Q_OBJECT

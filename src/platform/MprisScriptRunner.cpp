@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
+#include "platform/PlayerScripts.h"
 
 #include <QDBusObjectPath>
 #include <QDBusVariant>
@@ -18,126 +19,6 @@ const QString kStopped = QStringLiteral("STOPPED");
 // Stands in for the marks that would otherwise cut an answer apart.
 const QChar kWideBar(0xFF5C);
 const QChar kWideHash(0xFF03);
-
-QString lines(const QStringList& parts) { return parts.join(QLatin1Char('\n')); }
-
-QString tell(MprisRole role) { return QStringLiteral("tell application \"%1\"").arg(MprisPlayerDirectory::appName(role)); }
-
-QString pollScript(MprisRole role)
-{
-    const bool spotify = role == MprisRole::spotify;
-    return lines({
-        tell(role),
-        QStringLiteral("    try"),
-        QStringLiteral("        if player state is stopped then return \"STOPPED\""),
-        QStringLiteral("        set tName to name of current track"),
-        QStringLiteral("        set tArtist to artist of current track"),
-        QStringLiteral("        set tAlbum to album of current track"),
-        QStringLiteral("        set tDur to duration of current track"),
-        QStringLiteral("        set tPos to player position"),
-        QStringLiteral("        set tPlaying to (player state is playing) as text"),
-        spotify ? QStringLiteral("        set tArt to artwork url of current track")
-                : QStringLiteral("        set tID to database ID of current track as text"),
-        QStringLiteral("        return tName & \"|||\" & tArtist & \"|||\" & tAlbum & \"|||\" & (tDur as text) & \"|||\" & "
-                       "(tPos as text) & \"|||\" & tPlaying & \"|||\" & %1")
-            .arg(spotify ? QStringLiteral("tArt") : QStringLiteral("tID")),
-        QStringLiteral("    on error"),
-        QStringLiteral("        return \"STOPPED\""),
-        QStringLiteral("    end try"),
-        QStringLiteral("end tell"),
-    });
-}
-
-QString oneLine(MprisRole role, const QString& verb) { return tell(role) + QStringLiteral(" to ") + verb; }
-
-QString pauseIfPlayingScript(MprisRole role)
-{
-    return lines({tell(role), QStringLiteral("    try"), QStringLiteral("        if player state is playing then pause"),
-                  QStringLiteral("    end try"), QStringLiteral("end tell")});
-}
-
-QString upNextScript(const QString& limit)
-{
-    return lines({
-        tell(MprisRole::music),
-        QStringLiteral("    try"),
-        QStringLiteral("        set cp to current playlist"),
-        QStringLiteral("        set ct to current track"),
-        QStringLiteral("        set ctName to name of ct"),
-        QStringLiteral("        set ctArtist to artist of ct"),
-        QString(),
-        QStringLiteral("        set allNames to name of every track of cp"),
-        QStringLiteral("        set allArtists to artist of every track of cp"),
-        QStringLiteral("        set total to count of allNames"),
-        QString(),
-        QStringLiteral("        set foundIdx to 0"),
-        QStringLiteral("        repeat with i from 1 to total"),
-        QStringLiteral("            if (item i of allNames is ctName) and (item i of allArtists is ctArtist) then"),
-        QStringLiteral("                set foundIdx to i"),
-        QStringLiteral("                exit repeat"),
-        QStringLiteral("            end if"),
-        QStringLiteral("        end repeat"),
-        QString(),
-        QStringLiteral("        if foundIdx is 0 then return \"\""),
-        QString(),
-        QStringLiteral("        set startIdx to foundIdx + 1"),
-        QStringLiteral("        set endIdx to foundIdx + ") + limit,
-        QStringLiteral("        if endIdx > total then set endIdx to total"),
-        QStringLiteral("        if startIdx > total then return \"\""),
-        QString(),
-        QStringLiteral("        set output to \"\""),
-        QStringLiteral("        repeat with i from startIdx to endIdx"),
-        QStringLiteral("            set output to output & i & \"|||\" & (item i of allNames) & \"|||\" & "
-                       "(item i of allArtists) & \"###\""),
-        QStringLiteral("        end repeat"),
-        QStringLiteral("        return output"),
-        QStringLiteral("    on error"),
-        QStringLiteral("        return \"\""),
-        QStringLiteral("    end try"),
-        QStringLiteral("end tell"),
-    });
-}
-
-QString playTrackScript(const QString& index)
-{
-    return lines({tell(MprisRole::music), QStringLiteral("    try"),
-                  QStringLiteral("        play track ") + index + QStringLiteral(" of current playlist"),
-                  QStringLiteral("    end try"), QStringLiteral("end tell")});
-}
-
-// Prefix and suffix around one number in a script text.
-struct Frame {
-    QString prefix;
-    QString suffix;
-
-    static Frame around(const QString& text, const QString& marker)
-    {
-        const qsizetype at = text.indexOf(marker);
-        return {text.left(at), text.mid(at + marker.size())};
-    }
-    std::optional<QString> inner(const QString& source) const
-    {
-        if (source.size() < prefix.size() + suffix.size() || !source.startsWith(prefix) || !source.endsWith(suffix))
-            return std::nullopt;
-        return source.mid(prefix.size(), source.size() - prefix.size() - suffix.size());
-    }
-};
-
-const QString kMarker = QStringLiteral("\x01");
-
-const Frame& upNextFrame()
-{
-    static const Frame frame = Frame::around(upNextScript(kMarker), kMarker);
-    return frame;
-}
-
-const Frame& playTrackFrame()
-{
-    static const Frame frame = Frame::around(playTrackScript(kMarker), kMarker);
-    return frame;
-}
-
-Frame seekFrame(MprisRole role) { return {oneLine(role, QStringLiteral("set player position to ")), QString()}; }
 
 std::optional<qint64> integerText(const QString& text)
 {
@@ -198,13 +79,13 @@ MprisScriptRunner::MprisScriptRunner(std::shared_ptr<MprisPlayerDirectory> playe
     : players_(std::move(players))
     , clock_(std::move(clock))
 {
-    for (const MprisRole role : {MprisRole::music, MprisRole::spotify}) {
-        fixedScripts_.insert(pollScript(role), {Command::poll, role});
-        fixedScripts_.insert(oneLine(role, QStringLiteral("playpause")), {Command::playPause, role});
-        fixedScripts_.insert(oneLine(role, QStringLiteral("next track")), {Command::nextTrack, role});
-        fixedScripts_.insert(oneLine(role, QStringLiteral("previous track")), {Command::previousTrack, role});
-        fixedScripts_.insert(pauseIfPlayingScript(role), {Command::pauseIfPlaying, role});
-        fixedScripts_.insert(oneLine(role, QStringLiteral("count tracks")), {Command::countTracks, role});
+    for (const MprisRole role : PlayerApps::allCases) {
+        fixedScripts_.insert(PlayerScripts::poll(role), {Command::poll, role});
+        fixedScripts_.insert(PlayerScripts::playPause(role), {Command::playPause, role});
+        fixedScripts_.insert(PlayerScripts::nextTrack(role), {Command::nextTrack, role});
+        fixedScripts_.insert(PlayerScripts::previousTrack(role), {Command::previousTrack, role});
+        fixedScripts_.insert(PlayerScripts::pauseIfPlaying(role), {Command::pauseIfPlaying, role});
+        fixedScripts_.insert(PlayerScripts::countTracks(role), {Command::countTracks, role});
     }
     players_->bus().connect(QString(), Mpris::kPath, Mpris::kPlayerInterface, QStringLiteral("Seeked"), this,
                             SLOT(onSeeked(QDBusMessage)));
@@ -214,18 +95,18 @@ std::optional<MprisScriptRunner::Script> MprisScriptRunner::recognise(const QStr
 {
     if (const auto found = fixedScripts_.constFind(source); found != fixedScripts_.constEnd())
         return *found;
-    for (const MprisRole role : {MprisRole::music, MprisRole::spotify}) {
-        if (const auto number = seekFrame(role).inner(source)) {
+    for (const MprisRole role : PlayerApps::allCases) {
+        if (const auto number = PlayerScripts::seekArgument(role, source)) {
             if (const auto seconds = secondsText(*number))
                 return Script{Command::seek, role, *seconds, 0};
             return std::nullopt;
         }
     }
-    if (const auto number = upNextFrame().inner(source)) {
+    if (const auto number = PlayerScripts::musicUpNextArgument(source)) {
         if (const auto limit = integerText(*number))
             return Script{Command::upNext, MprisRole::music, 0, *limit};
     }
-    if (const auto number = playTrackFrame().inner(source)) {
+    if (const auto number = PlayerScripts::musicPlayTrackArgument(source)) {
         if (const auto index = integerText(*number))
             return Script{Command::playTrack, MprisRole::music, 0, *index};
     }

@@ -38,3 +38,17 @@ public:
     // manager's selection watched over one of its own. Off X it does nothing.
     static std::unique_ptr<PanelWindowHints> createX11();
 };
+
+// Where the window manager takes no hints: nothing is applied, no compositor
+// ever draws, and watchers never fire.
+class StandinPanelWindowHints final : public PanelWindowHints {
+public:
+    void apply(QWindow&) override {}
+    bool isCompositing() override { return false; }
+    Token watchCompositing(std::function<void()>) override { return nextToken_++; }
+    void stopWatching(Token) override {}
+    void setShape(QWindow&, const std::optional<QRegion>&, const std::optional<QRegion>&) override {}
+
+private:
+    Token nextToken_ = 1;
+};

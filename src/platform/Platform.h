@@ -5,6 +5,8 @@
 class AudioOutputDevices;
 class BrowserPlayers;
 class Clipboard;
+class Clock;
+class DebugLog;
 class DistributedNotificationCenter;
 class FrontmostApplication;
 class GlobalHotKeys;
@@ -25,7 +27,9 @@ class Workspace;
 class WidgetWindowHints;
 
 // The one place where the OS services are chosen. main builds the desktop
-// set; tests fill in fakes. Feature code reaches them through AppContext.
+// set; tests, tools and benchmarks start from the stand-ins and put in their
+// own. Every member is always set. Feature code reaches them through
+// AppContext.
 struct Platform {
     Platform();
     ~Platform();
@@ -40,11 +44,11 @@ struct Platform {
     std::unique_ptr<DistributedNotificationCenter> distributedNotifications;
     std::unique_ptr<Clipboard> clipboard;
     std::unique_ptr<SystemMixSource> systemMixSource;
-    std::unique_ptr<HapticFeedback> haptics; // may be absent: no feedback
+    std::unique_ptr<HapticFeedback> haptics;
     std::unique_ptr<GlobalHotKeys> globalHotKeys;
     std::unique_ptr<KeyEventPoster> keyEventPoster;
     std::unique_ptr<FrontmostApplication> frontmostApplication;
-    std::unique_ptr<BrowserPlayers> browserPlayers; // may be absent: none
+    std::unique_ptr<BrowserPlayers> browserPlayers;
     std::unique_ptr<AudioOutputDevices> audioOutputs;
     std::unique_ptr<LoginItem> loginItem;
     std::unique_ptr<Updater> updater;
@@ -53,6 +57,9 @@ struct Platform {
     std::unique_ptr<PanelWindowHints> panelWindowHints;
     std::unique_ptr<WidgetWindowHints> widgetWindowHints; // may be absent: a plain window
 
-    // The Linux implementations and stand-ins.
-    static std::unique_ptr<Platform> createDesktop(UserDefaults& defaults);
+    // Every member a stand-in: no players, no bar, no keys, no sound.
+    static std::unique_ptr<Platform> standins();
+    // The Linux implementations, over the stand-ins where Linux has none.
+    static std::unique_ptr<Platform> createDesktop(UserDefaults& defaults, DebugLog& log,
+                                                   std::shared_ptr<const Clock> clock);
 };

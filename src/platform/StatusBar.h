@@ -44,6 +44,19 @@ public:
     virtual void removeItem(StatusItem* item) = 0;
 };
 
+// Where no bar can be docked: the items hold their views unshown and keep
+// their places in memory only.
+class StandinStatusBar final : public StatusBar {
+public:
+    StandinStatusBar();
+    ~StandinStatusBar() override;
+    StatusItem* addItem(const QString& autosaveName) override;
+    void removeItem(StatusItem* item) override;
+
+private:
+    std::vector<std::unique_ptr<StatusItem>> items_;
+};
+
 class PanelWatch;
 
 // A docked, frameless, always-on-top window per item at the top edge of the

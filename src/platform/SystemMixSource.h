@@ -67,3 +67,23 @@ public:
     // An empty server address means the default one.
     static std::unique_ptr<SystemMixSource> createPulse(const QString& serverAddress = {});
 };
+
+// Where no sound server can be reached: there is never a monitor to open.
+class StandinSystemMixSource final : public SystemMixSource {
+public:
+    std::optional<QString> defaultMonitor(QString* problem = nullptr) override
+    {
+        if (problem)
+            *problem = QStringLiteral("no system mix source");
+        return std::nullopt;
+    }
+    std::optional<Failure> start(const QString&, BlockHandler, FailureHandler) override
+    {
+        return Failure{Step::connectServer, QStringLiteral("no system mix source")};
+    }
+    void stop() override {}
+    void watchServer(ReturnHandler) override {}
+    void unwatchServer() override {}
+    double nominalRate() const override { return 0; }
+    int channelCount() const override { return 0; }
+};

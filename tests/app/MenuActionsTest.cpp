@@ -8,6 +8,7 @@
 #include "panels/MenuStyleManager.h"
 #include "panels/OrvellaMenuPanel.h"
 #include "panels/OrvellaPreviewPanel.h"
+#include "pill/PillNotifications.h"
 #include "platform/NotificationCenter.h"
 #include "windows/SettingsWindowController.h"
 

@@ -17,14 +17,6 @@
 #include <memory>
 #include <ostream>
 
-namespace testing::internal {
-template <>
-class UniversalPrinter<QString> {
-public:
-    static void Print(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-};
-} // namespace testing::internal
-
 // A launched delegate over the fake players.
 struct MenuFixture : ::testing::Test {
     using App = FakePlayerHost::App;

@@ -16,15 +16,6 @@
 #include <memory>
 #include <ostream>
 
-// Readable failure messages for texts and lists of texts.
-namespace testing::internal {
-template <>
-class UniversalPrinter<QString> {
-public:
-    static void Print(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-};
-} // namespace testing::internal
-
 using App = FakePlayerHost::App;
 using Player = NowPlayingService::Player;
 

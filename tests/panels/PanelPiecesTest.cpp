@@ -1,7 +1,7 @@
 #include "design/AnimationDriver.h"
 #include "panels/LyricLineSearch.h"
 #include "panels/ScrubModel.h"
-#include "panels/TrackTimeText.h"
+#include "nowplaying/TrackTimeText.h"
 #include "panels/TransportButton.h"
 #include "support/ImageProbe.h"
 #include "support/TestContext.h"

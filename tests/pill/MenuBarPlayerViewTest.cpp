@@ -1,7 +1,7 @@
 #include "PillFixture.h"
 
-#include "panels/OrvellaPreviewPanel.h"
 #include "pill/MarqueeText.h"
+#include "pill/PillNotifications.h"
 #include "pill/PillVisibilityManager.h"
 #include "pill/VisualizerView.h"
 #include "platform/NotificationCenter.h"

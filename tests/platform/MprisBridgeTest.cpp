@@ -20,12 +20,10 @@ TEST_P(MprisBridgeTest, WithoutASessionBusThePlayerStandInsStayAndOneLineIsLogge
     const QByteArray saved =
         qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") ? qgetenv("DBUS_SESSION_BUS_ADDRESS") : QByteArray();
     qputenv("DBUS_SESSION_BUS_ADDRESS", GetParam());
-    Platform platform;
-    platform.workspace = std::make_unique<StandinWorkspace>();
-    platform.scriptRunner = std::make_unique<StandinScriptRunner>();
-    platform.distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();
+    const std::unique_ptr<Platform> standins = Platform::standins();
+    Platform& platform = *standins;
 
-    MprisBridge::install(platform);
+    MprisBridge::install(platform, test.context().log(), test.context().clockHandle());
     if (saved.isNull())
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     else

@@ -1,6 +1,6 @@
-#include "nowplaying/PlayerScripts.h"
 #include "platform/MprisPlayerDirectory.h"
 #include "platform/MprisScriptRunner.h"
+#include "platform/PlayerScripts.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/ServerRequirement.h"
 #include "support/TestContext.h"

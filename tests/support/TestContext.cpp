@@ -1,12 +1,22 @@
 #include "support/TestContext.h"
 
-#include "platform/Clipboard.h"
 #include "platform/DebugLog.h"
-#include "platform/DistributedNotificationCenter.h"
-#include "platform/ScriptRunner.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
+
+namespace {
+
+// Puts the fake in the member and keeps a handle for the test.
+template <typename Member, typename Fake>
+Fake* install(std::unique_ptr<Member>& member, std::unique_ptr<Fake> fake)
+{
+    Fake* handle = fake.get();
+    member = std::move(fake);
+    return handle;
+}
+
+} // namespace
 
 TestContext::TestContext()
     : clock_(std::make_shared<ManualClock>())
@@ -21,51 +31,23 @@ TestContext::TestContext()
     runtime.logPath = DebugLog::defaultPath();
     context_ = std::make_unique<AppContext>(std::move(runtime));
 
-    auto platform = std::make_unique<Platform>();
-    auto workspace = std::make_unique<FakeWorkspace>();
-    auto power = std::make_unique<FakePowerSource>();
-    auto permissions = std::make_unique<FakePermissions>();
-    auto statusBar = std::make_unique<FakeStatusBar>();
-    workspace_ = workspace.get();
-    powerSource_ = power.get();
-    permissions_ = permissions.get();
-    statusBar_ = statusBar.get();
-    platform->workspace = std::move(workspace);
-    platform->powerSource = std::move(power);
-    platform->permissions = std::move(permissions);
-    platform->statusBar = std::move(statusBar);
-    auto systemMix = std::make_unique<FakeSystemMixSource>();
-    systemMix_ = systemMix.get();
-    platform->systemMixSource = std::move(systemMix);
-    auto hotKeys = std::make_unique<FakeGlobalHotKeys>();
-    hotKeys_ = hotKeys.get();
-    platform->globalHotKeys = std::move(hotKeys);
-    auto keyEvents = std::make_unique<FakeKeyEventPoster>();
-    keyEvents_ = keyEvents.get();
-    platform->keyEventPoster = std::move(keyEvents);
-    auto frontmost = std::make_unique<FakeFrontmostApplication>();
-    frontmost_ = frontmost.get();
-    platform->frontmostApplication = std::move(frontmost);
-    auto audioOutputs = std::make_unique<FakeAudioOutputDevices>();
-    audioOutputs_ = audioOutputs.get();
-    platform->audioOutputs = std::move(audioOutputs);
-    auto loginItem = std::make_unique<FakeLoginItem>();
-    loginItem_ = loginItem.get();
-    platform->loginItem = std::move(loginItem);
-    auto updater = std::make_unique<FakeUpdater>();
-    updater_ = updater.get();
-    platform->updater = std::move(updater);
-    auto secretStore = std::make_unique<FakeSecretStore>();
-    secretStore_ = secretStore.get();
-    platform->secretStore = std::move(secretStore);
-    platform->globalPointerWatch = std::make_unique<FakeGlobalPointerWatch>();
-    pointerWatch_ = static_cast<FakeGlobalPointerWatch*>(platform->globalPointerWatch.get());
-    platform->panelWindowHints = std::make_unique<FakePanelWindowHints>();
-    panelHints_ = static_cast<FakePanelWindowHints*>(platform->panelWindowHints.get());
-    // Tests that drive players replace these with their fakes.
-    platform->scriptRunner = std::make_unique<StandinScriptRunner>();
-    platform->distributedNotifications = std::make_unique<StandinDistributedNotificationCenter>();
-    platform->clipboard = std::make_unique<DesktopClipboard>();
+    // Fakes for everything a test may drive; the rest stays a stand-in, and
+    // tests that drive players replace the script runner and notifications.
+    auto platform = Platform::standins();
+    workspace_ = install(platform->workspace, std::make_unique<FakeWorkspace>());
+    powerSource_ = install(platform->powerSource, std::make_unique<FakePowerSource>());
+    permissions_ = install(platform->permissions, std::make_unique<FakePermissions>());
+    statusBar_ = install(platform->statusBar, std::make_unique<FakeStatusBar>());
+    systemMix_ = install(platform->systemMixSource, std::make_unique<FakeSystemMixSource>());
+    hotKeys_ = install(platform->globalHotKeys, std::make_unique<FakeGlobalHotKeys>());
+    keyEvents_ = install(platform->keyEventPoster, std::make_unique<FakeKeyEventPoster>());
+    frontmost_ = install(platform->frontmostApplication, std::make_unique<FakeFrontmostApplication>());
+    audioOutputs_ = install(platform->audioOutputs, std::make_unique<FakeAudioOutputDevices>());
+    loginItem_ = install(platform->loginItem, std::make_unique<FakeLoginItem>());
+    updater_ = install(platform->updater, std::make_unique<FakeUpdater>());
+    secretStore_ = install(platform->secretStore, std::make_unique<FakeSecretStore>());
+    pointerWatch_ = install(platform->globalPointerWatch, std::make_unique<FakeGlobalPointerWatch>());
+    panelHints_ = install(platform->panelWindowHints, std::make_unique<FakePanelWindowHints>());
     context_->setPlatform(std::move(platform));
 }
 

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "platform/PlayerApp.h"
+
 #include <QString>
 
-// The script texts the now-playing service sends to the players. The answer
-// formats are fixed by the players' side, so every character counts.
+#include <optional>
+
+// The script texts the now-playing service sends to the players, and the
+// matchers the MPRIS runner recognises them by: one home, so the two sides
+// cannot disagree. The answer formats are fixed by the players' side, so
+// every character counts.
 namespace PlayerScripts {
 
-enum class App { music, spotify };
+using App = PlayerApp;
 
 // Application names as the scripts address them.
 QString appName(App app);
@@ -35,5 +41,14 @@ QString musicPlayTrack(qint64 playlistIndex);
 
 // Command-S into the Spotify process through System Events.
 QString spotifySaveKeystroke();
+
+// The automation permission prompt's script.
+QString countTracks(App app);
+
+// The text standing where seek, musicUpNext and musicPlayTrack put their
+// number, when the source has that script's shape; nothing otherwise.
+std::optional<QString> seekArgument(App app, const QString& source);
+std::optional<QString> musicUpNextArgument(const QString& source);
+std::optional<QString> musicPlayTrackArgument(const QString& source);
 
 } // namespace PlayerScripts

@@ -1,4 +1,4 @@
-#include "nowplaying/PlayerScripts.h"
+#include "platform/PlayerScripts.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -25,9 +25,40 @@ QString tryBlock(const QString& tellLine, const QStringList& body)
 
 QString oneLiner(App app, const QString& verb) { return tell(app) + QStringLiteral(" to ") + verb; }
 
+QString seekText(App app, const QString& position)
+{
+    return oneLiner(app, QStringLiteral("set player position to ") + position);
+}
+
+QString upNextText(const QString& limit);
+QString playTrackText(const QString& playlistIndex)
+{
+    return tryBlock(tell(App::music), {QStringLiteral("play track %1 of current playlist").arg(playlistIndex)});
+}
+
+// Prefix and suffix around the one number in a script text.
+struct Frame {
+    QString prefix;
+    QString suffix;
+
+    static Frame around(const QString& text, const QString& marker)
+    {
+        const qsizetype at = text.indexOf(marker);
+        return {text.left(at), text.mid(at + marker.size())};
+    }
+    std::optional<QString> inner(const QString& source) const
+    {
+        if (source.size() < prefix.size() + suffix.size() || !source.startsWith(prefix) || !source.endsWith(suffix))
+            return std::nullopt;
+        return source.mid(prefix.size(), source.size() - prefix.size() - suffix.size());
+    }
+};
+
+const QString kMarker = QStringLiteral("\x01");
+
 } // namespace
 
-QString appName(App app) { return app == App::music ? QStringLiteral("Music") : QStringLiteral("Spotify"); }
+QString appName(App app) { return PlayerApps::appName(app); }
 
 QString poll(App app)
 {
@@ -66,10 +97,7 @@ QString formatSeconds(double seconds)
     return text;
 }
 
-QString seek(App app, double seconds)
-{
-    return oneLiner(app, QStringLiteral("set player position to ") + formatSeconds(seconds));
-}
+QString seek(App app, double seconds) { return seekText(app, formatSeconds(seconds)); }
 
 QString pauseIfPlaying(App app)
 {
@@ -105,7 +133,11 @@ QString musicReaction()
     });
 }
 
-QString musicUpNext(int limit)
+QString musicUpNext(int limit) { return upNextText(QString::number(limit)); }
+
+namespace {
+
+QString upNextText(const QString& limit)
 {
     return lines({
         tell(App::music),
@@ -130,7 +162,7 @@ QString musicUpNext(int limit)
         QStringLiteral("        if foundIdx is 0 then return \"\""),
         QString(),
         QStringLiteral("        set startIdx to foundIdx + 1"),
-        QStringLiteral("        set endIdx to foundIdx + %1").arg(limit),
+        QStringLiteral("        set endIdx to foundIdx + ") + limit,
         QStringLiteral("        if endIdx > total then set endIdx to total"),
         QStringLiteral("        if startIdx > total then return \"\""),
         QString(),
@@ -147,10 +179,9 @@ QString musicUpNext(int limit)
     });
 }
 
-QString musicPlayTrack(qint64 playlistIndex)
-{
-    return tryBlock(tell(App::music), {QStringLiteral("play track %1 of current playlist").arg(playlistIndex)});
-}
+} // namespace
+
+QString musicPlayTrack(qint64 playlistIndex) { return playTrackText(QString::number(playlistIndex)); }
 
 QString spotifySaveKeystroke()
 {
@@ -162,6 +193,25 @@ QString spotifySaveKeystroke()
     return tryBlock(QStringLiteral("tell application \"System Events\""),
                     {QStringLiteral("set spotifyProc to first process whose bundle identifier is \"com.spotify.client\""),
                      keystroke});
+}
+
+QString countTracks(App app) { return oneLiner(app, QStringLiteral("count tracks")); }
+
+std::optional<QString> seekArgument(App app, const QString& source)
+{
+    return Frame{seekText(app, QString()), QString()}.inner(source);
+}
+
+std::optional<QString> musicUpNextArgument(const QString& source)
+{
+    static const Frame frame = Frame::around(upNextText(kMarker), kMarker);
+    return frame.inner(source);
+}
+
+std::optional<QString> musicPlayTrackArgument(const QString& source)
+{
+    static const Frame frame = Frame::around(playTrackText(kMarker), kMarker);
+    return frame.inner(source);
 }
 
 } // namespace PlayerScripts

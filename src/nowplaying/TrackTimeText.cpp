@@ -1,4 +1,4 @@
-#include "panels/TrackTimeText.h"
+#include "nowplaying/TrackTimeText.h"
 
 #include <QtGlobal>
 
