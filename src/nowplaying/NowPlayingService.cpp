@@ -158,7 +158,7 @@ NowPlayingService::~NowPlayingService()
     d->sleepTimer.cancel();
 }
 
-// MARK: Published properties
+// Published properties.
 
 void NowPlayingService::setTitle(const QString& value)
 {
@@ -218,7 +218,7 @@ void NowPlayingService::setActivePlayer(Player value)
         SpotifyAPI::shared().refreshQueueAsync();
 }
 
-// MARK: Clock
+// Clock.
 
 void NowPlayingService::tick()
 {
@@ -232,7 +232,7 @@ void NowPlayingService::tick()
         refresh();
 }
 
-// MARK: Sleep timer and time texts
+// Sleep timer and time texts.
 
 void NowPlayingService::setSleepTimer(int minutes)
 {
@@ -273,7 +273,7 @@ QString NowPlayingService::timeRemainingText() const
     return QStringLiteral("-%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-// MARK: Automation permission and debug log
+// Automation permission and debug log.
 
 bool NowPlayingService::hasAccess(const QString& bundleId)
 {
@@ -309,7 +309,7 @@ void NowPlayingService::openAutomationSettings() { workspace().open(QUrl(kAutoma
 
 void NowPlayingService::dlog(const QString& message) { AppContext::current().log().enqueue(message); }
 
-// MARK: Selection
+// Selection.
 
 void NowPlayingService::refresh()
 {
@@ -483,7 +483,7 @@ void NowPlayingService::refreshLater(double seconds)
     AppContext::current().scheduler().after(seconds, this, [this] { refresh(); });
 }
 
-// MARK: Polling
+// Polling.
 
 std::optional<QString> NowPlayingService::runScript(Player player, const QString& source)
 {
@@ -560,7 +560,7 @@ bool NowPlayingService::refreshPlayer(Player player, bool playingOnly)
     return true;
 }
 
-// MARK: Notifications
+// Notifications.
 
 void NowPlayingService::handleMusicNotification(const QVariantMap& userInfo)
 {
@@ -641,7 +641,7 @@ void NowPlayingService::applyNotification(Player player, const QVariantMap& user
         fetchSpotifyArtwork(reading.artworkAddress);
 }
 
-// MARK: Commands
+// Commands.
 
 NowPlayingService::Player NowPlayingService::commandTarget() const
 {
@@ -870,7 +870,7 @@ void NowPlayingService::openInApp()
     }
 }
 
-// MARK: Artwork
+// Artwork.
 
 void NowPlayingService::fetchAppleMusicArtwork()
 {
