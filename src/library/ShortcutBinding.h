@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/GlobalHotKeys.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -11,10 +13,10 @@ class QKeyEvent;
 // a US keyboard and a Carbon modifier mask. On this desktop command is Super,
 // option is Alt, control is Ctrl.
 struct ShortcutBinding {
-    static constexpr std::uint32_t kCommand = 0x100;
-    static constexpr std::uint32_t kShift = 0x200;
-    static constexpr std::uint32_t kOption = 0x800;
-    static constexpr std::uint32_t kControl = 0x1000;
+    static constexpr std::uint32_t kCommand = GlobalHotKeys::kCommand;
+    static constexpr std::uint32_t kShift = GlobalHotKeys::kShift;
+    static constexpr std::uint32_t kOption = GlobalHotKeys::kOption;
+    static constexpr std::uint32_t kControl = GlobalHotKeys::kControl;
 
     constexpr ShortcutBinding(std::uint32_t keyCode_, std::uint32_t modifiers_)
         : keyCode(keyCode_)

@@ -159,7 +159,7 @@ NowPlayingService::~NowPlayingService()
     d->sleepTimer.cancel();
 }
 
-// MARK: Published properties
+// Published properties.
 
 void NowPlayingService::setTitle(const QString& value)
 {
@@ -219,7 +219,7 @@ void NowPlayingService::setActivePlayer(Player value)
         SpotifyAPI::shared().refreshQueueAsync();
 }
 
-// MARK: Clock
+// Clock.
 
 void NowPlayingService::tick()
 {
@@ -233,7 +233,7 @@ void NowPlayingService::tick()
         refresh();
 }
 
-// MARK: Sleep timer and time texts
+// Sleep timer and time texts.
 
 void NowPlayingService::setSleepTimer(int minutes)
 {
@@ -266,7 +266,7 @@ void NowPlayingService::sleepTimerTick()
 
 QString NowPlayingService::timeRemainingText() const { return TrackTimeText::remaining(duration_, elapsed_); }
 
-// MARK: Automation permission and debug log
+// Automation permission and debug log.
 
 bool NowPlayingService::hasAccess(const QString& bundleId)
 {
@@ -302,7 +302,7 @@ void NowPlayingService::openAutomationSettings() { workspace().open(QUrl(kAutoma
 
 void NowPlayingService::dlog(const QString& message) { AppContext::current().log().enqueue(message); }
 
-// MARK: Selection
+// Selection.
 
 void NowPlayingService::refresh()
 {
@@ -476,7 +476,7 @@ void NowPlayingService::refreshLater(double seconds)
     AppContext::current().scheduler().after(seconds, this, [this] { refresh(); });
 }
 
-// MARK: Polling
+// Polling.
 
 std::optional<QString> NowPlayingService::runScript(Player player, const QString& source)
 {
@@ -553,7 +553,7 @@ bool NowPlayingService::refreshPlayer(Player player, bool playingOnly)
     return true;
 }
 
-// MARK: Notifications
+// Notifications.
 
 void NowPlayingService::handleMusicNotification(const QVariantMap& userInfo)
 {
@@ -634,7 +634,7 @@ void NowPlayingService::applyNotification(Player player, const QVariantMap& user
         fetchSpotifyArtwork(reading.artworkAddress);
 }
 
-// MARK: Commands
+// Commands.
 
 NowPlayingService::Player NowPlayingService::commandTarget() const
 {
@@ -863,7 +863,7 @@ void NowPlayingService::openInApp()
     }
 }
 
-// MARK: Artwork
+// Artwork.
 
 void NowPlayingService::fetchAppleMusicArtwork()
 {
