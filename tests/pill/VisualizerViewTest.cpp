@@ -270,7 +270,7 @@ TEST_F(VisualizerViewTest, AnAbsurdStoredRateIsCappedNotABusyLoop)
     VisualizerView view;
     view.setPlaying(true);
     EXPECT_TRUE(view.isAnimating());
-    EXPECT_GE(view.frameInterval(), 1.0 / VisualizerView::kMaxFramesPerSecond);
+    EXPECT_DOUBLE_EQ(view.frameInterval(), AnimationDriver::kFrameInterval);
 }
 
 } // namespace
