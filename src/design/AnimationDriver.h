@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -34,10 +36,16 @@ private:
 };
 
 // Runs on the display's frames off the scheduler, while started: for views
-// that redraw every frame on their own terms (a scrolling text).
+// that redraw every frame on their own terms (a scrolling text), or every
+// n-th frame (a meter at half the rate), always on the driver's own ticks so
+// that its passes fall together with every other animation's.
 class FrameTimeline {
 public:
-    explicit FrameTimeline(std::function<void(double now)> onFrame) : onFrame_(std::move(onFrame)) {}
+    explicit FrameTimeline(std::function<void(double now)> onFrame, int everyNthFrame = 1)
+        : onFrame_(std::move(onFrame))
+        , every_(std::max(1, everyNthFrame))
+    {
+    }
     FrameTimeline(const FrameTimeline&) = delete;
     FrameTimeline& operator=(const FrameTimeline&) = delete;
     ~FrameTimeline() { stop(); }
@@ -45,16 +53,23 @@ public:
     void start();
     void stop();
     bool isRunning() const { return driver_ != nullptr; }
+    // Takes effect from the next frame it runs on.
+    void setEveryNthFrame(int n);
+    int everyNthFrame() const { return every_; }
 
 private:
     friend class AnimationDriver;
     std::function<void(double)> onFrame_;
+    int every_ = 1;
+    // The driver frame it runs on next.
+    std::int64_t dueFrame_ = 0;
     QPointer<AnimationDriver> driver_;
 };
 
 // One frame clock for every animation of the process, on the AppContext's
 // scheduler and clock. It ticks only while something runs, so an idle
-// interface costs nothing.
+// interface costs nothing, and wakes only on the frames that something needs
+// (every second frame while only a 30 fps meter runs).
 class AnimationDriver : public QObject {
     Q_OBJECT
 public:
@@ -70,6 +85,13 @@ public:
     // Takes every running animation to its end at once (timelines keep going).
     void finishAll();
     double now() const;
+    // Frames of the 60 Hz grid passed since the driver was made.
+    std::int64_t frameNumber() const { return frame_; }
+    // Grid frames between two wake-ups as now scheduled (0 while idle).
+    int framesPerWake() const { return task_.isActive() ? stride_ : 0; }
+    // The every-n-th-frame divisor nearest to a rate, for views that run
+    // slower than the grid.
+    static int framesForRate(double framesPerSecond);
 
 private:
     friend class Animation;
@@ -79,7 +101,10 @@ private:
     void add(FrameTimeline* timeline);
     void remove(FrameTimeline* timeline);
     void updateTicking();
-    void tick();
+    int neededStride() const;
+    void wakeEvery(int stride);
+    // One wake-up, `frames` frames of the grid after the last.
+    void tick(int frames);
 
     std::vector<Animation*> animations_;
     std::vector<FrameTimeline*> timelines_;
@@ -88,4 +113,7 @@ private:
     Animation* stepping_ = nullptr;
     bool steppingLeft_ = false;
     ScheduledTask task_;
+    std::int64_t frame_ = 0;
+    int stride_ = 1;
+    double lastWake_ = 0;
 };

@@ -57,6 +57,18 @@ bool inside(const QRectF& rect, QPointF p)
 
 QRect pixelRect(const QRectF& rect) { return rect.toRect(); }
 
+// What a look scaled about its centre and shadowed may cover: the frame and its
+// border, grown by the scale, plus the blur of the shadow.
+QRectF extent(const QRectF& frame, double scale, double shadowRadius)
+{
+    const QRectF edged = frame.adjusted(-1, -1, 1, 1);
+    const QSizeF size = edged.size() * scale;
+    QRectF grown(QPointF(0, 0), size);
+    grown.moveCenter(frame.center());
+    const double blur = shadowRadius > 0 ? 2 * shadowRadius * scale + 1 : 0;
+    return grown.adjusted(-blur, -blur, blur, blur);
+}
+
 bool sameImage(const std::optional<QImage>& a, const std::optional<QImage>& b)
 {
     if (a.has_value() != b.has_value())
@@ -147,18 +159,18 @@ QString MenuBarPlayerView::titleText(const QString& title, const QString& artist
 MenuBarPlayerView::MenuBarPlayerView(NowPlayingService* service, QWidget* parent)
     : QWidget(parent)
     , service_(service)
-    , art_(ArtContent{}, [this] { update(); })
-    , playSymbol_(kPlaySymbol, [this] { update(); })
+    , art_(ArtContent{}, [this] { updateTarget(BtnFrames::art); })
+    , playSymbol_(kPlaySymbol, [this] { updateTarget(BtnFrames::play); })
     , tintColor_(Qt::transparent, [this] { update(); })
     , tintPresence_(0, [this] { update(); })
-    , expanded_(0, [this] { update(); })
-    , fill_(0, [this] { update(); })
-    , knob_(0, [this] { update(); })
+    , expanded_(0, [this] { updateProgressBar(); })
+    , fill_(0, [this] { fillMoved(); })
+    , knob_(0, [this] { updateProgressBar(); })
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     for (const QString& key : BtnFrames::hitTestOrder())
-        hover_[key] = std::make_unique<AnimatedValue>(0, [this] { update(); });
+        hover_[key] = std::make_unique<AnimatedValue>(0, [this, key] { updateTarget(key); });
 
     marquee_ = new MarqueeText(QString(), false, this);
     visualizer_ = new VisualizerView(service, this);
@@ -553,28 +565,121 @@ void MenuBarPlayerView::updateFill()
 
 // MARK: Drawing
 
-void MenuBarPlayerView::paintEvent(QPaintEvent*)
+// MARK: Repaints
+
+std::optional<QRectF> MenuBarPlayerView::targetFrame(const QString& key) const
+{
+    if (key == BtnFrames::art)
+        return layout_.art;
+    if (key == BtnFrames::prev)
+        return layout_.prev;
+    if (key == BtnFrames::next)
+        return layout_.next;
+    if (key == BtnFrames::play)
+        return layout_.play;
+    return std::nullopt;
+}
+
+QRectF MenuBarPlayerView::targetExtent(const QString& key, double hovered) const
+{
+    const std::optional<QRectF> frame = targetFrame(key);
+    if (!frame)
+        return {};
+    if (key == BtnFrames::art)
+        return extent(*frame, mixValues(1.0, 1.12, hovered), hovered > 0 ? 5 : 0);
+    const double grown = key == BtnFrames::play ? 1.12 : 1.15;
+    return extent(*frame, mixValues(1.0, grown, hovered), hovered > 0 ? 4 : 0);
+}
+
+QRectF MenuBarPlayerView::progressBarExtent(bool withKnob) const
+{
+    const QRectF bar = layout_.progressBar;
+    if (!withKnob)
+        return bar;
+    // The knob's circle and shadow stand out of the bar on every side.
+    const double reach = kKnobDiameter / 2 + 2 * 2 + 1.5;
+    return bar.adjusted(-reach, -reach, reach, reach);
+}
+
+void MenuBarPlayerView::updateTarget(const QString& key)
+{
+    // The whole reach of the look, hovered or not: what it covered before is
+    // cleared too.
+    const QRectF reach = targetExtent(key, 1.0);
+    if (!reach.isEmpty())
+        update(reach.toAlignedRect());
+}
+
+void MenuBarPlayerView::updateProgressBar()
+{
+    paintedFillWidth_ = fillWidth();
+    update(progressBarExtent(knobShown_ || knob_.value() > 0).toAlignedRect());
+}
+
+double MenuBarPlayerView::fillWidth() const { return std::max(0.0, fill_.value() * layout_.progressBar.width()); }
+
+void MenuBarPlayerView::fillMoved()
+{
+    // A glide step that moves the end of the fill by less than a device pixel
+    // draws nothing: a long track moves it by less than a pixel a second.
+    const double moved = std::abs(fillWidth() - paintedFillWidth_) * devicePixelRatioF();
+    if (moved >= 1)
+        updateProgressBar();
+}
+
+// MARK: Drawing
+
+void MenuBarPlayerView::paintEvent(QPaintEvent* event)
 {
     ensureLayout();
+    const QRegion& region = event->region();
+    auto meets = [&region](const QRectF& r) { return !r.isEmpty() && region.intersects(r.toAlignedRect()); };
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     drawBackground(painter);
-    if (layout_.art) {
+    if (layout_.art && meets(targetExtent(BtnFrames::art, hover_.at(BtnFrames::art)->value()))) {
         art_.settle();
         if (art_.outgoing())
             drawArt(painter, *layout_.art, *art_.outgoing(), art_.outgoingOpacity());
         drawArt(painter, *layout_.art, art_.current(), art_.incomingOpacity());
     }
-    if (layout_.prev)
-        drawButton(painter, BtnFrames::prev, *layout_.prev);
-    drawButton(painter, BtnFrames::play, layout_.play);
-    if (layout_.next)
-        drawButton(painter, BtnFrames::next, *layout_.next);
-    drawProgressBar(painter);
+    for (const QString& key : {BtnFrames::prev, BtnFrames::play, BtnFrames::next}) {
+        const std::optional<QRectF> frame = targetFrame(key);
+        if (frame && meets(targetExtent(key, hover_.at(key)->value())))
+            drawButton(painter, key, *frame);
+    }
+    const bool knob = knob_.value() > 0;
+    if (meets(progressBarExtent(knob))) {
+        drawProgressBar(painter);
+        knobShown_ = knob;
+        paintedFillWidth_ = fillWidth();
+    }
 }
 
 void MenuBarPlayerView::drawBackground(QPainter& painter) const
+{
+    // Rounded paths, gradients and the rim cost far more than a copy: the
+    // background is drawn once per size, pixel ratio and tint.
+    const qreal ratio = Painting::devicePixelRatio(painter);
+    const double presence = std::clamp(tintPresence_.value(), 0.0, 1.0);
+    const QColor tint = presence > 0 ? tintColor_.value() : QColor();
+    const BackgroundKey key{size(), ratio, tint.isValid() ? quint64(tint.rgba64()) : 0, presence};
+    if (background_.isNull() || !(key == backgroundKey_)) {
+        QPixmap pixmap(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))));
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter layer(&pixmap);
+        layer.setRenderHints(painter.renderHints());
+        paintBackground(layer);
+        layer.end();
+        background_ = pixmap;
+        backgroundKey_ = key;
+    }
+    painter.drawPixmap(QPointF(0, 0), background_);
+}
+
+void MenuBarPlayerView::paintBackground(QPainter& painter) const
 {
     const QRectF bounds = rect();
     const QPainterPath shape = Painting::continuousRoundedRect(bounds, kPillRadius);

@@ -7,6 +7,7 @@
 #include "platform/Scheduler.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -129,8 +130,18 @@ private:
     double shownFraction() const;
     void updateFill();
 
+    // Repaints: each look asks only for the area it can cover.
+    std::optional<QRectF> targetFrame(const QString& key) const;
+    QRectF targetExtent(const QString& key, double hovered) const;
+    QRectF progressBarExtent(bool withKnob) const;
+    void updateTarget(const QString& key);
+    void updateProgressBar();
+    void fillMoved();
+    double fillWidth() const;
+
     // Drawing.
     void drawBackground(QPainter& painter) const;
+    void paintBackground(QPainter& painter) const;
     void drawArt(QPainter& painter, const QRectF& frame, const ArtContent& content, double opacity) const;
     void drawButton(QPainter& painter, const QString& key, const QRectF& frame);
     void drawProgressBar(QPainter& painter) const;
@@ -174,6 +185,20 @@ private:
 
     Layout layout_;
     QSize layoutSize_;
+
+    // What the progress bar last drew.
+    mutable double paintedFillWidth_ = 0;
+    mutable bool knobShown_ = false;
+
+    struct BackgroundKey {
+        QSize size;
+        qreal ratio = 0;
+        quint64 tint = 0;
+        double presence = 0;
+        bool operator==(const BackgroundKey&) const = default;
+    };
+    mutable QPixmap background_;
+    mutable BackgroundKey backgroundKey_;
 
     // The art cut and scaled for the screen, kept for the current and the
     // outgoing artwork so a repaint does not scale the source again.

@@ -29,6 +29,7 @@ VisualizerView::VisualizerView(NowPlayingService* service, QWidget* parent)
     : QWidget(parent)
     , audio_(AudioBridge::shared())
     , powerMode_(PowerModeManager::shared())
+    , frames_([this](double) { frameTick(); })
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -103,22 +104,25 @@ void VisualizerView::evaluate()
         setFixedSize(sizeHint());
     }
     if (!drawn) {
-        frameTask_.cancel();
+        frames_.stop();
         frameInterval_ = 0;
         update();
         return;
     }
 
     if (needsAnimation() && settings.visualizerFPS > 0) {
-        const double interval = 1.0 / double(std::min(settings.visualizerFPS, kMaxFramesPerSecond));
-        if (!frameTask_.isActive() || interval != frameInterval_) {
-            Scheduler& scheduler = AppContext::current().scheduler();
-            frameInterval_ = interval;
-            frameTask_ = ScheduledTask(&scheduler, scheduler.every(interval, this, [this] { frameTick(); }));
+        // On the shared clock's frames, so its passes merge with every other
+        // animation's; a rate that does not divide the clock's takes the frame
+        // nearest to its period.
+        const int every = AnimationDriver::framesForRate(double(settings.visualizerFPS));
+        if (!frames_.isRunning() || every != frames_.everyNthFrame()) {
+            frames_.setEveryNthFrame(every);
+            frames_.start();
+            frameInterval_ = every * AnimationDriver::kFrameInterval;
             frameDate_ = now;
         }
     } else {
-        frameTask_.cancel();
+        frames_.stop();
         frameInterval_ = 0;
         // Still bars hold the stop moment; once a timeline has carried the
         // settling to its end, they rest at the bottom.
@@ -134,7 +138,9 @@ void VisualizerView::frameTick()
         return;
     }
     frameDate_ = AppContext::current().clock().wallNow();
-    update();
+    // Held bars (silence, a still stretch) draw nothing new.
+    if (!hasPainted_ || barHeights() != painted_)
+        update();
 }
 
 double VisualizerView::liveHeight(int index, const QDateTime& date)
@@ -205,6 +211,8 @@ void VisualizerView::paintEvent(QPaintEvent*)
     const double groupWidth = kBarWidth * kBarCount + kBarSpacing * (kBarCount - 1);
     const double left = (kCanvasWidth - groupWidth) * 0.5;
     const auto heights = barHeights();
+    painted_ = heights;
+    hasPainted_ = true;
     for (int i = 0; i < kBarCount; ++i) {
         const double h = heights[std::size_t(i)];
         const double x = left + (kBarWidth + kBarSpacing) * i;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Scheduler.h"
+#include "design/AnimationDriver.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -16,8 +16,9 @@ class PowerModeManager;
 
 // The pill's four-bar level meter: live bands while capture hears sound,
 // otherwise a synthetic dance pattern; after a stop the bars settle one by
-// one. Redraws at the effective power mode's rate and only while there is
-// something to animate.
+// one. Redraws at the effective power mode's rate, on the frames of the shared
+// animation clock nearest to it, only while there is something to animate and
+// only when a bar has moved.
 class VisualizerView : public QWidget {
     Q_OBJECT
 public:
@@ -31,8 +32,6 @@ public:
     // Past the last bar's settling; the redraw stops after this.
     static constexpr double kSettleWindow = kWindDownDuration + 0.5;
     static constexpr std::array<double, kBarCount> kSettleDelays{0.15, 0.08, 0.04, 0};
-    // A stored rate beyond any display's is drawn at this one.
-    static constexpr std::int64_t kMaxFramesPerSecond = 120;
 
     struct BarProfile {
         double react;
@@ -59,7 +58,7 @@ public:
 
     // What the last evaluation decided; for the pill's layout and for tests.
     bool isDrawn() const { return drawn_; }
-    bool isAnimating() const { return frameTask_.isActive(); }
+    bool isAnimating() const { return frames_.isRunning(); }
     double frameInterval() const { return frameInterval_; }
     QDateTime frameDate() const { return frameDate_; }
     std::optional<QDateTime> stoppedAt() const { return stoppedAt_; }
@@ -89,7 +88,10 @@ private:
     std::optional<QDateTime> stoppedAt_;
     double stoppedAtMonotonic_ = 0;
     bool drawn_ = true;
-    ScheduledTask frameTask_;
+    FrameTimeline frames_;
     double frameInterval_ = 0;
     QDateTime frameDate_;
+    // What the last paint drew; a frame that would draw the same is skipped.
+    std::array<double, kBarCount> painted_{};
+    bool hasPainted_ = false;
 };

@@ -11,13 +11,43 @@ const QString MprisNotificationCenter::kMusicNotification = PlayerApps::notifica
 MprisNotificationCenter::MprisNotificationCenter(std::shared_ptr<MprisPlayerDirectory> players)
     : players_(std::move(players))
 {
-    // Any sender: who sent it is checked against the name's owner below.
-    players_->bus().connect(QString(), Mpris::kPath, Mpris::kPropertiesInterface, QStringLiteral("PropertiesChanged"),
-                            this, SLOT(onPropertiesChanged(QDBusMessage)));
+    // Only the two followed players are listened to; the bus drops every
+    // other player's changes before they reach this process.
+    for (const MprisRole role : {MprisRole::spotify, MprisRole::music})
+        if (const auto player = players_->player(role))
+            listen(player->owner);
+    connect(players_.get(), &MprisPlayerDirectory::playerChanged, this,
+            [this](MprisRole role, const QString& previousOwner, const QString& owner) {
+                if (!owner.isEmpty())
+                    listen(owner);
+                // The change that made it followed was not listened to yet.
+                if (!owner.isEmpty() && owner == players_->changeSender())
+                    post(role, owner);
+                if (!previousOwner.isEmpty())
+                    unlisten(previousOwner);
+            });
+}
+
+void MprisNotificationCenter::listen(const QString& owner)
+{
+    if (listening_[owner]++ == 0)
+        players_->bus().connect(owner, Mpris::kPath, Mpris::kPropertiesInterface, QStringLiteral("PropertiesChanged"),
+                                this, SLOT(onPropertiesChanged(QDBusMessage)));
+}
+
+void MprisNotificationCenter::unlisten(const QString& owner)
+{
+    auto found = listening_.find(owner);
+    if (found == listening_.end() || --found->second > 0)
+        return;
+    listening_.erase(found);
+    players_->bus().disconnect(owner, Mpris::kPath, Mpris::kPropertiesInterface, QStringLiteral("PropertiesChanged"),
+                               this, SLOT(onPropertiesChanged(QDBusMessage)));
 }
 
 void MprisNotificationCenter::onPropertiesChanged(const QDBusMessage& message)
 {
+    ++signalsRead_;
     const QVariantList arguments = message.arguments();
     if (arguments.size() < 2 || Mpris::textOf(arguments.at(0)) != Mpris::kPlayerInterface)
         return;

@@ -5,6 +5,7 @@
 
 #include <QDBusMessage>
 
+#include <map>
 #include <memory>
 
 struct MprisPlayerState;
@@ -22,12 +23,19 @@ public:
     explicit MprisNotificationCenter(std::shared_ptr<MprisPlayerDirectory> players);
 
     static QVariantMap userInfo(MprisRole role, const MprisPlayerState& state);
+    // Change signals that reached this center; the players' that are not
+    // followed never do.
+    int signalsRead() const { return signalsRead_; }
 
 private Q_SLOTS:
     void onPropertiesChanged(const QDBusMessage& message);
 
 private:
     void post(MprisRole role, const QString& owner);
+    void listen(const QString& owner);
+    void unlisten(const QString& owner);
 
     std::shared_ptr<MprisPlayerDirectory> players_;
+    std::map<QString, int> listening_;
+    int signalsRead_ = 0;
 };

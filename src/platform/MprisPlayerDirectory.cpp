@@ -4,6 +4,7 @@
 #include "platform/ScriptRunner.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusArgument>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
@@ -82,9 +83,8 @@ MprisPlayerDirectory::MprisPlayerDirectory(const QDBusConnection& bus)
     // Subscribe before listing, so no name or change can slip between the two.
     bus_.connect(kDaemon, QStringLiteral("/org/freedesktop/DBus"), kDaemon, QStringLiteral("NameOwnerChanged"), this,
                  SLOT(onNameOwnerChanged(QString, QString, QString)));
-    // Any sender: who sent it is checked against the names' owners.
-    bus_.connect(QString(), Mpris::kPath, Mpris::kPropertiesInterface, QStringLiteral("PropertiesChanged"), this,
-                 SLOT(onPropertiesChanged(QDBusMessage)));
+    // Play-state changes are listened to per player (listen()), and only
+    // from those that can take a role or that the browser commands need.
     QDBusConnectionInterface* daemon = bus_.interface();
     if (!daemon)
         return;
@@ -151,16 +151,65 @@ void MprisPlayerDirectory::onNameOwnerChanged(const QString& name, const QString
     remap();
 }
 
+void MprisPlayerDirectory::listen(const QString& owner)
+{
+    // The bus then sends only this connection's changes, not every player's.
+    if (listening_[owner]++ == 0)
+        bus_.connect(owner, Mpris::kPath, Mpris::kPropertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                     SLOT(onPropertiesChanged(QDBusMessage)));
+}
+
+void MprisPlayerDirectory::unlisten(const QString& owner)
+{
+    auto found = listening_.find(owner);
+    if (found == listening_.end() || --found->second > 0)
+        return;
+    listening_.erase(found);
+    bus_.disconnect(owner, Mpris::kPath, Mpris::kPropertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                    SLOT(onPropertiesChanged(QDBusMessage)));
+}
+
+bool MprisPlayerDirectory::isListenedTo(Kind kind) { return kind == Kind::candidate || kind == Kind::browser; }
+
+std::optional<QString> MprisPlayerDirectory::changedStatus(const QVariant& changed, bool* carried)
+{
+    // Only the play state is read; a track's metadata is skipped unread.
+    *carried = false;
+    if (changed.metaType() != QMetaType::fromType<QDBusArgument>()) {
+        const QVariantMap map = Mpris::mapOf(changed);
+        *carried = map.contains(kPlaybackStatus);
+        return *carried ? Mpris::textOf(map.value(kPlaybackStatus)) : std::nullopt;
+    }
+    const QDBusArgument argument = changed.value<QDBusArgument>();
+    if (argument.currentSignature() != QLatin1String("a{sv}"))
+        return std::nullopt;
+    std::optional<QString> status;
+    argument.beginMap();
+    while (!argument.atEnd()) {
+        argument.beginMapEntry();
+        QString key;
+        QDBusVariant value;
+        argument >> key >> value;
+        argument.endMapEntry();
+        if (key == kPlaybackStatus) {
+            *carried = true;
+            status = Mpris::textOf(value.variant());
+        }
+    }
+    argument.endMap();
+    return status;
+}
+
 void MprisPlayerDirectory::onPropertiesChanged(const QDBusMessage& message)
 {
     const QVariantList arguments = message.arguments();
     if (arguments.size() < 2 || Mpris::textOf(arguments.at(0)) != Mpris::kPlayerInterface)
         return;
-    const QVariantMap changed = Mpris::mapOf(arguments.at(1));
+    bool carried = false;
+    const std::optional<QString> status = changedStatus(arguments.at(1), &carried);
     QStringList invalidated;
-    if (arguments.size() > 2 && arguments.at(2).metaType() == QMetaType::fromType<QStringList>())
+    if (!carried && arguments.size() > 2 && arguments.at(2).metaType() == QMetaType::fromType<QStringList>())
         invalidated = arguments.at(2).toStringList();
-    const bool carried = changed.contains(kPlaybackStatus);
     if (!carried && !invalidated.contains(kPlaybackStatus))
         return;
     bool touched = false;
@@ -169,25 +218,30 @@ void MprisPlayerDirectory::onPropertiesChanged(const QDBusMessage& message)
         if (entry.owner != message.service() || (entry.kind != Kind::candidate && entry.kind != Kind::browser))
             continue;
         if (carried) {
-            applyStatus(entry, Mpris::textOf(changed.value(kPlaybackStatus)));
+            applyStatus(entry, status);
             touched = true;
         } else {
             lookUpStatus(name, entry.owner);
         }
     }
-    if (touched)
+    if (touched) {
+        changeSender_ = message.service();
         remap();
+        changeSender_.clear();
+    }
 }
 
 void MprisPlayerDirectory::setOwner(const QString& name, const QString& owner, bool atStart)
 {
+    auto found = names_.find(name);
+    if (found != names_.end() && found->second.owner == owner)
+        return;
+    if (found != names_.end() && isListenedTo(found->second.kind))
+        unlisten(found->second.owner);
     if (owner.isEmpty()) {
         names_.erase(name);
         return;
     }
-    auto found = names_.find(name);
-    if (found != names_.end() && found->second.owner == owner)
-        return;
     Entry entry;
     entry.owner = owner;
     entry.kind = kindOf(name);
@@ -196,6 +250,9 @@ void MprisPlayerDirectory::setOwner(const QString& name, const QString& owner, b
     entry.statusKnown = entry.kind != Kind::candidate && entry.kind != Kind::browser;
     entry.pidKnown = entry.kind != Kind::browser;
     names_[name] = entry;
+    // Before the first read of its state, so no change slips between the two.
+    if (isListenedTo(entry.kind))
+        listen(owner);
     if (!entry.identityKnown)
         lookUpIdentity(name, owner);
     if (!entry.statusKnown)

@@ -56,6 +56,9 @@ public:
     QList<BrowserPlayer> browserPlayers() const;
     // Every player we follow has had its Identity, play state and process read.
     bool isSettled() const;
+    // While a play-state signal is handled (and playerChanged may be
+    // emitted for it): the connection that sent it; otherwise empty.
+    const QString& changeSender() const { return changeSender_; }
 
 Q_SIGNALS:
     // The player standing for role changed hands; either owner may be empty.
@@ -89,6 +92,12 @@ private:
     };
 
     static Kind kindOf(const QString& name);
+    static bool isListenedTo(Kind kind);
+    void listen(const QString& owner);
+    void unlisten(const QString& owner);
+    // The PlaybackStatus among the changed properties, reading nothing else;
+    // carried says whether it was among them.
+    static std::optional<QString> changedStatus(const QVariant& changed, bool* carried);
     void setOwner(const QString& name, const QString& owner, bool atStart);
     void lookUpIdentity(const QString& name, const QString& owner);
     void lookUpStatus(const QString& name, const QString& owner);
@@ -102,6 +111,8 @@ private:
 
     QDBusConnection bus_;
     std::map<QString, Entry> names_; // in bus-name order
+    std::map<QString, int> listening_; // owners listened to, by how many of their names
+    QString changeSender_;
     qint64 events_ = 0;
     std::optional<Player> music_;
     std::optional<Player> spotify_;

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr unsigned kHopsPerSecond = 30;
+constexpr unsigned kLatencyHops = 2;
 
 struct MonitorFormat {
     QString monitor;
@@ -83,13 +84,16 @@ public:
         pa_stream_set_state_callback(stream_, &PulseSystemMixSource::streamStateChanged, this);
         pa_stream_set_read_callback(stream_, &PulseSystemMixSource::streamReadable, this);
 
-        // One fragment per analysis hop: a wake-up 30 times a second, not hundreds.
+        // About two analysis hops of latency: blocks stay near a hop (never
+        // tiny fragments), and the request stays above what a player asks of
+        // the output, so listening to its monitor does not pull the output's
+        // latency down and make the player wake more often.
         pa_buffer_attr attributes{};
         attributes.maxlength = std::uint32_t(-1);
         attributes.tlength = std::uint32_t(-1);
         attributes.prebuf = std::uint32_t(-1);
         attributes.minreq = std::uint32_t(-1);
-        attributes.fragsize = std::uint32_t(pa_frame_size(&spec) * (spec.rate / kHopsPerSecond));
+        attributes.fragsize = std::uint32_t(pa_frame_size(&spec) * (spec.rate * kLatencyHops / kHopsPerSecond));
         // Never moved elsewhere: if the output goes, the stream fails rather
         // than being moved to some other source, such as a microphone.
         const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);

@@ -9,10 +9,14 @@
 #include "support/TestContext.h"
 #include "support/WaitFor.h"
 
+#include <QProcess>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -138,6 +142,44 @@ INSTANTIATE_TEST_SUITE_P(Sinks, PulseFormats,
                              return std::to_string(param.param.rate) + "Hz_" + std::to_string(param.param.channels) +
                                     "ch";
                          });
+
+// The output's configured latency in microseconds, as `pactl` reports it.
+std::optional<long> configuredSinkLatency(const PulseServer& server)
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("--server=") + server.address(), QStringLiteral("list"),
+                                          QStringLiteral("sinks")});
+    if (!pactl.waitForFinished(5000))
+        return std::nullopt;
+    const QString text = QString::fromUtf8(pactl.readAllStandardOutput());
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("configured (\\d+) usec")).match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1).toLong();
+}
+
+TEST_F(PulseCaptureTest, ListeningToTheMonitorLeavesTheOutputsLatencyWhereThePlayerSetIt)
+{
+    PulseServer server({48000, 2});
+    ORVELLA_REQUIRE_SERVER(server.isRunning(), server.failure());
+    auto player = server.play(AudioSignals::tone(440, 48000, 48000 * 20, 2));
+    ASSERT_TRUE(player);
+    std::optional<long> before;
+    ASSERT_TRUE(waitFor([&] { return (before = configuredSinkLatency(server)).has_value(); }, 10s));
+
+    auto source = SystemMixSource::createPulse(server.address());
+    std::atomic<int> blocks{0};
+    const auto monitor = source->defaultMonitor();
+    ASSERT_TRUE(monitor);
+    ASSERT_FALSE(source->start(*monitor, [&](const float*, std::size_t, int) { ++blocks; }, [](const QString&) {}));
+    ASSERT_TRUE(waitFor([&] { return blocks.load() >= 6; }, 10s));
+    const std::optional<long> during = configuredSinkLatency(server);
+    source->stop();
+    ASSERT_TRUE(during);
+    // Two hops of 1/30 s are asked for, so a player's own latency above that
+    // stands; the output is never pulled down to a single hop.
+    EXPECT_GE(*during, std::min(*before, 60'000L)) << "before " << *before << " us";
+}
 
 TEST_F(PulseCaptureTest, AServerRestartedWhilePlayingBringsCaptureBackByItself)
 {

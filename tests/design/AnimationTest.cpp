@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 TEST(EaseCurves, EndsAndShapes)
 {
@@ -175,6 +177,58 @@ TEST_F(Animated, ACompletionThatFreesItsOwnerOrStartsAnotherIsSafeOnTheRealTick)
     AnimationDriver::shared().finishAll();
     EXPECT_FALSE(third);
     EXPECT_FALSE(AnimationDriver::shared().isRunning());
+}
+
+TEST_F(Animated, TimelinesRunOnTheSharedFramesAndTheClockWakesOnlyWhenNeeded)
+{
+    AnimationDriver& driver = AnimationDriver::shared();
+    const double start = driver.now();
+    std::vector<double> half, every;
+    FrameTimeline halfRate([&](double now) { half.push_back(now - start); }, 2);
+    halfRate.start();
+    // Alone, a half-rate timeline wakes the clock every second frame only.
+    EXPECT_EQ(driver.framesPerWake(), 2);
+    test.advance(0.25 + 0.5 / 60);
+    ASSERT_EQ(half.size(), 7u);
+    for (std::size_t i = 0; i < half.size(); ++i)
+        EXPECT_NEAR(half[i], double(i + 1) * 2 / 60, 1e-9) << i;
+
+    // An animation needs every frame; the timeline keeps its own frames.
+    AnimatedValue value(0);
+    value.animateTo(1, EaseCurve::linear(0.2));
+    EXPECT_EQ(driver.framesPerWake(), 1);
+    FrameTimeline full([&](double now) { every.push_back(now - start); });
+    full.start();
+    test.advance(0.5);
+    EXPECT_FALSE(value.isAnimating());
+    for (std::size_t i = 1; i < half.size(); ++i)
+        EXPECT_NEAR(half[i] - half[i - 1], 2.0 / 60, 1e-9) << i;
+    // Every frame of the half-rate one is a frame of the full one: passes merge.
+    for (double t : half) {
+        if (t > every.front()) {
+            EXPECT_TRUE(std::any_of(every.begin(), every.end(), [t](double e) { return std::abs(e - t) < 1e-9; })) << t;
+        }
+    }
+
+    // Back to every second frame once only the slower one is left.
+    full.stop();
+    test.advance(0.1);
+    EXPECT_EQ(driver.framesPerWake(), 2);
+    for (std::size_t i = 1; i < half.size(); ++i)
+        EXPECT_NEAR(half[i] - half[i - 1], 2.0 / 60, 1e-9) << i;
+    halfRate.stop();
+    EXPECT_FALSE(driver.isRunning());
+    EXPECT_EQ(driver.framesPerWake(), 0);
+}
+
+TEST(FrameRates, ARateRunsOnTheFrameNearestToItsPeriod)
+{
+    const std::pair<double, int> cases[] = {
+        {60, 1}, {30, 2}, {15, 4}, {20, 3}, {24, 3}, {25, 2}, {45, 1}, {7, 9}, {1, 60}, {120, 1}, {1e9, 1},
+        {0, 1}, {-5, 1},
+    };
+    for (const auto& [rate, frames] : cases)
+        EXPECT_EQ(AnimationDriver::framesForRate(rate), frames) << rate;
 }
 
 TEST_F(Animated, CrossfadeBlendsOutgoingAndIncoming)

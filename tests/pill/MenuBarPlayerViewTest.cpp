@@ -1,5 +1,6 @@
 #include "PillFixture.h"
 
+#include "audio/PowerModeManager.h"
 #include "pill/MarqueeText.h"
 #include "pill/PillNotifications.h"
 #include "pill/PillVisibilityManager.h"
@@ -608,4 +609,122 @@ TEST_F(PillFixture, VisualizerSitsInItsSlot)
     const QImage image = render();
     EXPECT_GT(ImageProbe::at(image, QPointF(28, 18)).red(), 150);
     EXPECT_LT(ImageProbe::at(image, QPointF(28, 14)).red(), 60);
+}
+
+// MARK: Repaint cost
+
+namespace {
+
+// The paint events a widget receives, with their areas.
+struct PaintLog : QObject {
+    std::vector<QRegion> regions;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+    int covering(const QRect& area) const
+    {
+        return int(std::count_if(regions.begin(), regions.end(), [&](const QRegion& r) { return within(area, r); }));
+    }
+    // QRegion::contains() answers whether they overlap.
+    static bool within(const QRegion& inner, const QRegion& outer) { return (inner - outer).isEmpty(); }
+};
+
+} // namespace
+
+struct PillRepaints : PillFixture {
+    PaintLog pill;
+    PaintLog meter;
+
+    void startShown(std::int64_t fps, bool visualizer)
+    {
+        PowerModeManager::shared().updateSettings(PowerMode::normal,
+                                                  [fps](PowerModeSettings& s) { s.visualizerFPS = fps; });
+        PillVisibilityManager::shared().setShowVisualizer(visualizer);
+        playSpotify(QStringLiteral("Song"), QStringLiteral("Band"), 240, 100);
+        start();
+        // Away from the pointer, which the offscreen screen keeps at its origin.
+        view->move(600, 400);
+        view->show();
+        // Past the first glide and the start of everything.
+        test.advance(2.05);
+        view->installEventFilter(&pill);
+        view->visualizer()->installEventFilter(&meter);
+    }
+    void tearDownShown() { view->hide(); }
+};
+
+TEST_F(PillRepaints, ALongTrackRepaintsThePillAtMostTwiceASecond)
+{
+    startShown(30, false);
+    ASSERT_GT(view->service()->duration(), 200);
+    test.advance(1.0);
+    EXPECT_LE(pill.regions.size(), 2u);
+    // What it repaints is the bar, never the whole pill.
+    EXPECT_EQ(pill.covering(view->rect()), 0);
+    for (const QRegion& region : pill.regions)
+        EXPECT_TRUE(PaintLog::within(region, view->currentLayout().progressBar.toAlignedRect()))
+            << region.boundingRect().y() << " " << region.boundingRect().height();
+    // Yet the fill moves: over a few seconds it is drawn again.
+    test.advance(4.0);
+    EXPECT_GE(pill.regions.size(), 2u);
+    tearDownShown();
+}
+
+TEST_F(PillRepaints, TheMeterAt30FpsRepaintsItsRectOnlyAndAtItsRate)
+{
+    startShown(30, true);
+    ASSERT_TRUE(view->visualizer()->isAnimating());
+    test.advance(1.0);
+    EXPECT_LE(meter.regions.size(), 30u);
+    EXPECT_GE(meter.regions.size(), 25u);
+    EXPECT_EQ(pill.covering(view->rect()), 0);
+    // The pill under the meter is repainted only where the meter is, and
+    // where the bar is.
+    const QRect slot = view->visualizer()->geometry();
+    const QRect bar = view->currentLayout().progressBar.toAlignedRect();
+    for (const QRegion& region : pill.regions)
+        EXPECT_TRUE(PaintLog::within(region, QRegion(slot) + bar));
+    tearDownShown();
+}
+
+TEST_F(PillRepaints, StillBarsAndAStoppedPlayerDrawNothing)
+{
+    startShown(30, true);
+    view->service()->togglePlayPause();
+    // The bars settle, then nothing moves.
+    test.advance(2.5);
+    pill.regions.clear();
+    meter.regions.clear();
+    test.advance(3.0);
+    EXPECT_TRUE(pill.regions.empty());
+    EXPECT_TRUE(meter.regions.empty());
+    EXPECT_FALSE(AnimationDriver::shared().isRunning());
+    tearDownShown();
+}
+
+TEST_F(PillRepaints, ARegionRepaintMatchesAWholeRepaint)
+{
+    ThemeManager::shared().setMode(OrvellaTheme::tide);
+    playSpotify(QStringLiteral("Song"), QStringLiteral("Band"), 240, 100);
+    start();
+    enter(QPointF(80, 13));
+    moveTo(QPointF(80, 13));
+    test.advance(0.1);
+    // Each area a look asks for, painted alone over a cleared image, gives
+    // the pixels of the whole picture there.
+    const QImage whole = render();
+    const MenuBarPlayerView::Layout layout = view->currentLayout();
+    for (const QRect& area : {layout.progressBar.toAlignedRect(), view->visualizer()->geometry(),
+                              layout.play.toAlignedRect().adjusted(-8, -8, 8, 8), layout.art->toAlignedRect()}) {
+        QImage part(whole.size(), QImage::Format_ARGB32_Premultiplied);
+        part.setDevicePixelRatio(2);
+        part.fill(Qt::transparent);
+        view->render(&part, area.topLeft(), QRegion(area), QWidget::DrawChildren);
+        const QRect pixels(area.topLeft() * 2, area.size() * 2);
+        EXPECT_EQ(ImageProbe::meanDifference(whole.copy(pixels), part.copy(pixels)), 0)
+            << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+    }
 }

@@ -96,6 +96,25 @@ TEST_F(VisualizerViewTest, PlayingRedrawsAtTheEffectiveRate)
     EXPECT_DOUBLE_EQ(view.frameInterval(), 1.0 / 30);
 }
 
+TEST_F(VisualizerViewTest, ARateThatDoesNotDivideTheFrameClockTakesTheNearestFrame)
+{
+    // Stored rate, frames of the 60 Hz clock between two of its frames.
+    const std::pair<std::int64_t, int> cases[] = {{24, 3}, {25, 2}, {45, 1}, {7, 9}, {120, 1}};
+    for (const auto& [fps, frames] : cases) {
+        setRate(fps);
+        VisualizerView view;
+        view.setPlaying(true);
+        ASSERT_TRUE(view.isAnimating()) << fps;
+        EXPECT_NEAR(view.frameInterval(), frames / 60.0, 1e-12) << fps;
+        // Its frames come that far apart on the manual clock.
+        const QDateTime first = view.frameDate();
+        test.advance(frames / 60.0 + 0.001);
+        EXPECT_NEAR(double(first.msecsTo(view.frameDate())), frames * 1000.0 / 60, 1.0) << fps;
+        view.setPlaying(false);
+        test.advance(2);
+    }
+}
+
 TEST_F(VisualizerViewTest, ADisabledMeterIsAbsentWhateverPlays)
 {
     power.updateSettings(PowerMode::normal, [](PowerModeSettings& s) { s.visualizerEnabled = false; });
@@ -270,7 +289,7 @@ TEST_F(VisualizerViewTest, AnAbsurdStoredRateIsCappedNotABusyLoop)
     VisualizerView view;
     view.setPlaying(true);
     EXPECT_TRUE(view.isAnimating());
-    EXPECT_GE(view.frameInterval(), 1.0 / VisualizerView::kMaxFramesPerSecond);
+    EXPECT_DOUBLE_EQ(view.frameInterval(), AnimationDriver::kFrameInterval);
 }
 
 } // namespace

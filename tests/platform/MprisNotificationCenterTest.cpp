@@ -128,6 +128,30 @@ TEST_F(MprisNotificationCenterTest, OtherPlayersAndOtherPropertiesPostNothing)
     EXPECT_EQ(spy_->size(), 0);
 }
 
+TEST_F(MprisNotificationCenterTest, APlayerThatIsNotFollowedIsNotReadUntilItIsFollowed)
+{
+    auto other = add(QStringLiteral("mpv"), QStringLiteral("mpv"));
+    settle(*music_);
+    const int before = center_->signalsRead();
+    // Metadata of a paused player nobody follows: it never reaches the center.
+    other->setTrack(kBlueHour);
+    other->setTrack(kBlueHour);
+    settle(*music_);
+    EXPECT_EQ(center_->signalsRead(), before + 1); // the marker alone
+    EXPECT_EQ(spy_->size(), 0);
+
+    // Started, it becomes Music, and from then on its changes are read.
+    other->setStatus(QStringLiteral("Playing"));
+    ASSERT_TRUE(posted(1));
+    EXPECT_EQ(name(spy_->size() - 1), MprisNotificationCenter::kMusicNotification);
+    EXPECT_EQ(info(spy_->size() - 1).value(QStringLiteral("Name")), QStringLiteral("Blue Hour"));
+    // And the one it replaced is no longer read.
+    const int followed = center_->signalsRead();
+    music_->setTrack(kBlueHour);
+    settle(*other);
+    EXPECT_EQ(center_->signalsRead(), followed + 1);
+}
+
 TEST_F(MprisNotificationCenterTest, APlayerThatQuitsPostsNoMore)
 {
     spotify_->quit();
