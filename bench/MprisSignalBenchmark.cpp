@@ -4,8 +4,8 @@
 // center; the fake players send from threads of their own. The figure is the
 // process's CPU time per signal, less the same signals sent with nobody
 // listening (the senders' own cost), in microseconds.
-#include "platform/MprisNotificationCenter.h"
-#include "platform/MprisPlayerDirectory.h"
+#include "platform/mpris/MprisNotificationCenter.h"
+#include "platform/mpris/MprisPlayerDirectory.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/TestContext.h"
 

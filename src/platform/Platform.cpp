@@ -10,7 +10,7 @@
 #include "platform/HapticFeedback.h"
 #include "platform/KeyEventPoster.h"
 #include "platform/LoginItem.h"
-#include "platform/MprisBridge.h"
+#include "platform/mpris/MprisBridge.h"
 #include "platform/PanelWindowHints.h"
 #include "platform/Permissions.h"
 #include "platform/ScriptRunner.h"

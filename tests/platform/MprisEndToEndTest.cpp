@@ -1,7 +1,7 @@
 #include "nowplaying/NowPlayingService.h"
 #include "platform/AppContext.h"
 #include "platform/DebugLog.h"
-#include "platform/MprisBridge.h"
+#include "platform/mpris/MprisBridge.h"
 #include "platform/Workspace.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/ServerRequirement.h"

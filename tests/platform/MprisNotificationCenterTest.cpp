@@ -1,5 +1,5 @@
-#include "platform/MprisNotificationCenter.h"
-#include "platform/MprisPlayerDirectory.h"
+#include "platform/mpris/MprisNotificationCenter.h"
+#include "platform/mpris/MprisPlayerDirectory.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/ServerRequirement.h"
 #include "support/TestContext.h"

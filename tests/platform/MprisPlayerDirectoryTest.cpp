@@ -1,5 +1,5 @@
-#include "platform/MprisPlayerDirectory.h"
-#include "platform/MprisWorkspace.h"
+#include "platform/mpris/MprisPlayerDirectory.h"
+#include "platform/mpris/MprisWorkspace.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/ServerRequirement.h"
 #include "support/TestContext.h"

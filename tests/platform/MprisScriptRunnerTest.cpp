@@ -1,5 +1,5 @@
-#include "platform/MprisPlayerDirectory.h"
-#include "platform/MprisScriptRunner.h"
+#include "platform/mpris/MprisPlayerDirectory.h"
+#include "platform/mpris/MprisScriptRunner.h"
 #include "platform/PlayerScripts.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/ServerRequirement.h"

@@ -6,8 +6,8 @@
 #include "FuzzInput.h"
 #include "FuzzTarget.h"
 
-#include "platform/MprisNotificationCenter.h"
-#include "platform/MprisPlayerState.h"
+#include "platform/mpris/MprisNotificationCenter.h"
+#include "platform/mpris/MprisPlayerState.h"
 
 #include <QDBusVariant>
 

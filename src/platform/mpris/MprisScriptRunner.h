@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/MprisPlayerDirectory.h"
-#include "platform/MprisPlayerState.h"
+#include "platform/mpris/MprisPlayerDirectory.h"
+#include "platform/mpris/MprisPlayerState.h"
 #include "platform/ScriptRunner.h"
 
 #include <QDBusMessage>

@@ -1,6 +1,6 @@
-#include "platform/MprisBrowserPlayers.h"
+#include "platform/mpris/MprisBrowserPlayers.h"
 
-#include "platform/MprisPlayerState.h"
+#include "platform/mpris/MprisPlayerState.h"
 #include "platform/ScriptRunner.h"
 
 #include <QFile>

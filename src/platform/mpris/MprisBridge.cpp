@@ -1,11 +1,11 @@
-#include "platform/MprisBridge.h"
+#include "platform/mpris/MprisBridge.h"
 
-#include "platform/MprisBrowserPlayers.h"
+#include "platform/mpris/MprisBrowserPlayers.h"
 #include "platform/DebugLog.h"
-#include "platform/MprisNotificationCenter.h"
-#include "platform/MprisPlayerDirectory.h"
-#include "platform/MprisScriptRunner.h"
-#include "platform/MprisWorkspace.h"
+#include "platform/mpris/MprisNotificationCenter.h"
+#include "platform/mpris/MprisPlayerDirectory.h"
+#include "platform/mpris/MprisScriptRunner.h"
+#include "platform/mpris/MprisWorkspace.h"
 #include "platform/Platform.h"
 
 #include <QFileInfo>

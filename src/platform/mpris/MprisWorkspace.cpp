@@ -1,6 +1,6 @@
-#include "platform/MprisWorkspace.h"
+#include "platform/mpris/MprisWorkspace.h"
 
-#include "platform/MprisPlayerState.h"
+#include "platform/mpris/MprisPlayerState.h"
 #include "platform/ScriptRunner.h"
 
 #include <QDBusVariant>

@@ -1,6 +1,6 @@
-#include "platform/MprisNotificationCenter.h"
+#include "platform/mpris/MprisNotificationCenter.h"
 
-#include "platform/MprisPlayerState.h"
+#include "platform/mpris/MprisPlayerState.h"
 #include "platform/ScriptRunner.h"
 
 #include <QDBusPendingCallWatcher>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MprisPlayerDirectory.h"
+#include "platform/mpris/MprisPlayerDirectory.h"
 #include "platform/Workspace.h"
 
 #include <memory>

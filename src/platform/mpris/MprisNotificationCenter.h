@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/DistributedNotificationCenter.h"
-#include "platform/MprisPlayerDirectory.h"
+#include "platform/mpris/MprisPlayerDirectory.h"
 
 #include <QDBusMessage>
 

@@ -1,4 +1,4 @@
-#include "platform/MprisPlayerState.h"
+#include "platform/mpris/MprisPlayerState.h"
 
 #include "platform/OutsideText.h"
 

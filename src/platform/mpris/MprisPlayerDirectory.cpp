@@ -1,6 +1,6 @@
-#include "platform/MprisPlayerDirectory.h"
+#include "platform/mpris/MprisPlayerDirectory.h"
 
-#include "platform/MprisPlayerState.h"
+#include "platform/mpris/MprisPlayerState.h"
 #include "platform/ScriptRunner.h"
 
 #include <QDBusConnectionInterface>

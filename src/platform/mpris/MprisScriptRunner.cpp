@@ -1,4 +1,4 @@
-#include "platform/MprisScriptRunner.h"
+#include "platform/mpris/MprisScriptRunner.h"
 
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"

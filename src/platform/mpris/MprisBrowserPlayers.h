@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/BrowserPlayers.h"
-#include "platform/MprisPlayerDirectory.h"
+#include "platform/mpris/MprisPlayerDirectory.h"
 
 #include <memory>
 
