@@ -32,8 +32,8 @@ double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // A throwaway sound server with a null sink, as the tests start it.
@@ -83,8 +83,9 @@ public:
             samples[i] = 0.4f * float(std::sin(2 * std::numbers::pi * 1000.0 * double(i / 2) / 48000.0));
         file.write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * sizeof(float)));
         file.close();
-        player_.start(QStringLiteral("pacat"), {"--playback", "--raw", "--server=" + address(), "--device=bench",
-                                                "--format=float32le", "--rate=48000", "--channels=2", path});
+        player_.start(QStringLiteral("pacat"),
+                      {"--playback", "--raw", "--server=" + address(), "--device=bench", "--format=float32le",
+                       "--rate=48000", "--channels=2", path});
     }
 
 private:

@@ -78,7 +78,8 @@ bool writeMusic(const QString& path)
     for (size_t i = 0; i < samples.size() / 2; ++i) {
         const double t = double(i) / rate;
         const double inBeat = std::fmod(t, beat);
-        const double kick = std::exp(-inBeat * 18) * std::sin(2 * std::numbers::pi * (50 + 80 * std::exp(-inBeat * 30)) * inBeat);
+        const double kick =
+            std::exp(-inBeat * 18) * std::sin(2 * std::numbers::pi * (50 + 80 * std::exp(-inBeat * 30)) * inBeat);
         const double inHalf = std::fmod(t + beat / 2, beat);
         const double hat = std::exp(-inHalf * 60) * hiss(noise) * 0.3;
         const double note = bass[int(t / (beat * 4)) % 4];
@@ -116,11 +117,12 @@ bool writeMusic(const QString& path)
 std::optional<long> sinkLatency(const PulseServer& pulse)
 {
     QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("--server=") + pulse.address(), QStringLiteral("list"),
-                                          QStringLiteral("sinks")});
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("--server=") + pulse.address(), QStringLiteral("list"), QStringLiteral("sinks")});
     if (!pactl.waitForFinished(5000))
         return std::nullopt;
-    const auto match = QRegularExpression(QStringLiteral("configured (\\d+) usec")).match(QString::fromUtf8(pactl.readAll()));
+    const auto match =
+        QRegularExpression(QStringLiteral("configured (\\d+) usec")).match(QString::fromUtf8(pactl.readAll()));
     return match.hasMatch() ? std::optional<long>(match.captured(1).toLong()) : std::nullopt;
 }
 
@@ -152,9 +154,13 @@ struct ClientHome {
 std::unique_ptr<ChildProcess> startMpv(const QString& music, const PulseServer& pulse, const ClientHome& home)
 {
     ChildProcess::Options options;
-    options.arguments = {QStringLiteral("mpv"), QStringLiteral("--no-config"), QStringLiteral("--no-video"),
-                         QStringLiteral("--really-quiet"), QStringLiteral("--ao=pulse"),
-                         QStringLiteral("--loop-file=inf"), music};
+    options.arguments = {QStringLiteral("mpv"),
+                         QStringLiteral("--no-config"),
+                         QStringLiteral("--no-video"),
+                         QStringLiteral("--really-quiet"),
+                         QStringLiteral("--ao=pulse"),
+                         QStringLiteral("--loop-file=inf"),
+                         music};
     options.environment = home.environment(pulse);
     auto mpv = std::make_unique<ChildProcess>(options);
     return mpv->started() ? std::move(mpv) : nullptr;
@@ -181,8 +187,12 @@ struct Program {
         player = std::make_unique<FakeMprisPlayer>(bus.address(), QStringLiteral("org.mpris.MediaPlayer2.spotify"),
                                                    QStringLiteral("Spotify"));
         // A title that fits: the title stands still.
-        player->setTrack({QStringLiteral("/org/mpris/t1"), QStringLiteral("Song"), {QStringLiteral("Band")},
-                          QStringLiteral("Album"), 240'000'000, QString()});
+        player->setTrack({QStringLiteral("/org/mpris/t1"),
+                          QStringLiteral("Song"),
+                          {QStringLiteral("Band")},
+                          QStringLiteral("Album"),
+                          240'000'000,
+                          QString()});
         player->setStatus(QStringLiteral("Playing"));
         ChildProcess::Options options;
         options.arguments = {QStringLiteral(ORVELLA_BINARY)};
@@ -335,7 +345,8 @@ int main(int argc, char** argv)
         std::vector<Rates> rates;
         for (int w = 0; w < windows; ++w) {
             measure({program.process->pid()}, seconds, rates);
-            std::printf("window %d: %.3f %% of a core, %.1f wake-ups/s\n", w + 1, rates[0].cpuPercent, rates[0].wakeups);
+            std::printf("window %d: %.3f %% of a core, %.1f wake-ups/s\n", w + 1, rates[0].cpuPercent,
+                        rates[0].wakeups);
             cpu.push_back(rates[0].cpuPercent);
             wake.push_back(rates[0].wakeups);
         }

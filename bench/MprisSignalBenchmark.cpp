@@ -32,9 +32,12 @@ double processCpuSeconds()
 
 FakeMprisPlayer::Track track(int i)
 {
-    return {QStringLiteral("/t/%1").arg(i), QStringLiteral("Title %1").arg(i),
-            {QStringLiteral("Artist"), QStringLiteral("Another Artist")}, QStringLiteral("An Album Name"),
-            215'000'000 + i, QStringLiteral("https://i.example/art/%1.jpg").arg(i)};
+    return {QStringLiteral("/t/%1").arg(i),
+            QStringLiteral("Title %1").arg(i),
+            {QStringLiteral("Artist"), QStringLiteral("Another Artist")},
+            QStringLiteral("An Album Name"),
+            215'000'000 + i,
+            QStringLiteral("https://i.example/art/%1.jpg").arg(i)};
 }
 
 // Sends the signals and waits until every one of them has been handled here:
@@ -44,9 +47,9 @@ double cpuForSignals(MprisTestBus& bus, FakeMprisPlayer& sender)
     const double before = processCpuSeconds();
     for (int i = 0; i < kSignals; ++i)
         sender.setTrack(track(i));
-    QDBusMessage ping = QDBusMessage::createMethodCall(sender.busName(), QStringLiteral("/org/mpris/MediaPlayer2"),
-                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Get"));
+    QDBusMessage ping =
+        QDBusMessage::createMethodCall(sender.busName(), QStringLiteral("/org/mpris/MediaPlayer2"),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     ping.setArguments({QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Identity")});
     bus.connection().call(ping, QDBus::Block, 5000);
     for (int i = 0; i < 3; ++i) {
@@ -67,9 +70,11 @@ void signalCost(benchmark::State& state, Sender which)
         return;
     }
     FakeMprisPlayer spotify(bus.address(), QStringLiteral("org.mpris.MediaPlayer2.spotify"), QStringLiteral("Spotify"));
-    FakeMprisPlayer music(bus.address(), QStringLiteral("org.mpris.MediaPlayer2.vlc"), QStringLiteral("VLC media player"));
+    FakeMprisPlayer music(bus.address(), QStringLiteral("org.mpris.MediaPlayer2.vlc"),
+                          QStringLiteral("VLC media player"));
     FakeMprisPlayer other(bus.address(), QStringLiteral("org.mpris.MediaPlayer2.mpv"), QStringLiteral("mpv"));
-    FakeMprisPlayer proxy(bus.address(), QStringLiteral("org.mpris.MediaPlayer2.playerctld"), QStringLiteral("playerctld"));
+    FakeMprisPlayer proxy(bus.address(), QStringLiteral("org.mpris.MediaPlayer2.playerctld"),
+                          QStringLiteral("playerctld"));
     music.setStatus(QStringLiteral("Playing"));
     other.setStatus(QStringLiteral("Paused"));
     FakeMprisPlayer& sender = which == Sender::notFollowed ? other : which == Sender::followed ? music : proxy;

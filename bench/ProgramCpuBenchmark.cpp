@@ -76,8 +76,12 @@ void runProgram(benchmark::State& state, bool playing)
     if (playing) {
         player = std::make_unique<FakeMprisPlayer>(bus.address(), QStringLiteral("org.mpris.MediaPlayer2.spotify"),
                                                    QStringLiteral("Spotify"));
-        player->setTrack({QStringLiteral("/org/mpris/t1"), QStringLiteral("A Long Song Title That Scrolls Along"),
-                          {QStringLiteral("Some Artist")}, QStringLiteral("Album"), 240'000'000, QString()});
+        player->setTrack({QStringLiteral("/org/mpris/t1"),
+                          QStringLiteral("A Long Song Title That Scrolls Along"),
+                          {QStringLiteral("Some Artist")},
+                          QStringLiteral("Album"),
+                          240'000'000,
+                          QString()});
         player->setStatus(QStringLiteral("Playing"));
         sound = pulse.play(tone(kSeconds + 15));
     }

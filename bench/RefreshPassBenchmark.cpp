@@ -32,7 +32,9 @@ public:
 // Both players paused, or both stopped.
 class InstantPlayers final : public ScriptRunner {
 public:
-    explicit InstantPlayers(bool paused) : paused_(paused) {}
+    explicit InstantPlayers(bool paused)
+        : paused_(paused)
+    {}
     using ScriptRunner::run;
     std::optional<QString> run(const QString& source, int) override
     {

@@ -62,17 +62,31 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Renders the Orvella pill to a PNG."));
     parser.addHelpOption();
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("PNG file to write."), QStringLiteral("file"));
-    const QCommandLineOption title(QStringLiteral("title"), QStringLiteral("Track title (none: idle)."), QStringLiteral("text"));
+    const QCommandLineOption title(QStringLiteral("title"), QStringLiteral("Track title (none: idle)."),
+                                   QStringLiteral("text"));
     const QCommandLineOption artist(QStringLiteral("artist"), QStringLiteral("Artist."), QStringLiteral("text"));
-    const QCommandLineOption artwork(QStringLiteral("artwork"), QStringLiteral("Artwork image file."), QStringLiteral("file"));
+    const QCommandLineOption artwork(QStringLiteral("artwork"), QStringLiteral("Artwork image file."),
+                                     QStringLiteral("file"));
     const QCommandLineOption playing(QStringLiteral("playing"), QStringLiteral("Show it playing."));
-    const QCommandLineOption progress(QStringLiteral("progress"), QStringLiteral("Played fraction 0..1 (default 0.4)."), QStringLiteral("fraction"), QStringLiteral("0.4"));
-    const QCommandLineOption hover(QStringLiteral("hover"), QStringLiteral("Pointer over: art, prev, play, next, title or bar."), QStringLiteral("target"));
-    const QCommandLineOption theme(QStringLiteral("theme"), QStringLiteral("albumArt, classic, midnight, warmth, tide or dusk."), QStringLiteral("name"), QStringLiteral("classic"));
-    const QCommandLineOption hide(QStringLiteral("hide"), QStringLiteral("Comma list of art, visualizer, title, prev, next."), QStringLiteral("list"));
-    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Pill width (default: what the switches need)."), QStringLiteral("points"));
-    const QCommandLineOption scale(QStringLiteral("scale"), QStringLiteral("Device pixel ratio (default 2)."), QStringLiteral("ratio"), QStringLiteral("2"));
-    const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("Time to let pass before the render (default 1)."), QStringLiteral("s"), QStringLiteral("1"));
+    const QCommandLineOption progress(QStringLiteral("progress"), QStringLiteral("Played fraction 0..1 (default 0.4)."),
+                                      QStringLiteral("fraction"), QStringLiteral("0.4"));
+    const QCommandLineOption hover(QStringLiteral("hover"),
+                                   QStringLiteral("Pointer over: art, prev, play, next, title or bar."),
+                                   QStringLiteral("target"));
+    const QCommandLineOption theme(QStringLiteral("theme"),
+                                   QStringLiteral("albumArt, classic, midnight, warmth, tide or dusk."),
+                                   QStringLiteral("name"), QStringLiteral("classic"));
+    const QCommandLineOption hide(QStringLiteral("hide"),
+                                  QStringLiteral("Comma list of art, visualizer, title, prev, next."),
+                                  QStringLiteral("list"));
+    const QCommandLineOption width(QStringLiteral("width"),
+                                   QStringLiteral("Pill width (default: what the switches need)."),
+                                   QStringLiteral("points"));
+    const QCommandLineOption scale(QStringLiteral("scale"), QStringLiteral("Device pixel ratio (default 2)."),
+                                   QStringLiteral("ratio"), QStringLiteral("2"));
+    const QCommandLineOption seconds(QStringLiteral("seconds"),
+                                     QStringLiteral("Time to let pass before the render (default 1)."),
+                                     QStringLiteral("s"), QStringLiteral("1"));
     parser.addOptions({out, title, artist, artwork, playing, progress, hover, theme, hide, width, scale, seconds});
     parser.process(app);
 
@@ -92,7 +106,7 @@ int main(int argc, char** argv)
     if (!ok || !(wait >= 0 && wait <= 60))
         return fail(QStringLiteral("--seconds must be between 0 and 60"));
     const QString hovered = parser.value(hover);
-    const QStringList targets = {QStringLiteral("art"), QStringLiteral("prev"), QStringLiteral("play"),
+    const QStringList targets = {QStringLiteral("art"),  QStringLiteral("prev"),  QStringLiteral("play"),
                                  QStringLiteral("next"), QStringLiteral("title"), QStringLiteral("bar")};
     if (!hovered.isEmpty() && !targets.contains(hovered))
         return fail(QStringLiteral("unknown hover target \"%1\"").arg(hovered));
@@ -138,7 +152,8 @@ int main(int argc, char** argv)
         if (parser.isSet(title)) {
             const double duration = 240;
             service.handleSpotifyNotification(
-                {{QStringLiteral("Player State"), parser.isSet(playing) ? QStringLiteral("Playing") : QStringLiteral("Paused")},
+                {{QStringLiteral("Player State"),
+                  parser.isSet(playing) ? QStringLiteral("Playing") : QStringLiteral("Paused")},
                  {QStringLiteral("Name"), parser.value(title)},
                  {QStringLiteral("Artist"), parser.value(artist)},
                  {QStringLiteral("Album"), QString()},
@@ -152,7 +167,8 @@ int main(int argc, char** argv)
         MenuBarPlayerView view(&service);
         if (cover)
             view.setArtworkOverride(cover);
-        const double pillWidth = parser.isSet(width) ? parser.value(width).toDouble(&ok) : visibility.preferredPillWidth();
+        const double pillWidth =
+            parser.isSet(width) ? parser.value(width).toDouble(&ok) : visibility.preferredPillWidth();
         if (parser.isSet(width) && (!ok || !(pillWidth >= 40 && pillWidth <= 2000)))
             return fail(QStringLiteral("--width must be between 40 and 2000"));
         view.resize(int(std::lround(pillWidth)), 28);

@@ -52,7 +52,9 @@ AppContext::Runtime stillRuntime(const QString& folder)
 // Every permission as granted or refused; no players, no bar, no sound.
 class FixedPermissions final : public Permissions {
 public:
-    explicit FixedPermissions(bool granted) : granted_(granted) {}
+    explicit FixedPermissions(bool granted)
+        : granted_(granted)
+    {}
     std::optional<int> automationStatus(const QString&) override { return granted_ ? kGranted : kRefused; }
     std::optional<int> requestAutomation(const QString&) override { return std::nullopt; }
     bool isAccessibilityTrusted() override { return granted_; }
@@ -90,7 +92,8 @@ int main(int argc, char** argv)
     const QCommandLineOption seconds(QStringLiteral("seconds"),
                                      QStringLiteral("Time to let pass before the render (default 1)."),
                                      QStringLiteral("s"), QStringLiteral("1"));
-    const QCommandLineOption font(QStringLiteral("font"), QStringLiteral("Application font family (default: the system's)."),
+    const QCommandLineOption font(QStringLiteral("font"),
+                                  QStringLiteral("Application font family (default: the system's)."),
                                   QStringLiteral("family"));
     const QCommandLineOption granted(QStringLiteral("granted"), QStringLiteral("Every permission is granted."));
     const QCommandLineOption answered(QStringLiteral("answered"), QStringLiteral("Answer the two choice cards."));
@@ -100,7 +103,8 @@ int main(int argc, char** argv)
     const QCommandLineOption section(QStringLiteral("section"),
                                      QStringLiteral("The settings section to show (default customization)."),
                                      QStringLiteral("name"), QStringLiteral("customization"));
-    const QCommandLineOption page(QStringLiteral("page"), QStringLiteral("Render the whole settings page, unscrolled."));
+    const QCommandLineOption page(QStringLiteral("page"),
+                                  QStringLiteral("Render the whole settings page, unscrolled."));
     parser.addOptions({window, out, scale, seconds, font, granted, answered, hover, scroll, section, page});
     parser.process(app);
     if (!parser.isSet(out))
@@ -155,9 +159,10 @@ int main(int argc, char** argv)
             if (parser.isSet(page)) {
                 // The page at its full height, as if the window were tall enough.
                 QWidget* content = SettingsWindowController::shared().view()->page();
-                content->resize(content->width(), content->heightForWidth(content->width()) > 0
-                                                      ? content->heightForWidth(content->width())
-                                                      : content->sizeHint().height());
+                content->resize(content->width(),
+                                content->heightForWidth(content->width()) > 0
+                                    ? content->heightForWidth(content->width())
+                                    : content->sizeHint().height());
                 shown = content;
             }
         } else {

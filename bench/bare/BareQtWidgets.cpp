@@ -9,7 +9,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BareQtWidgets"));
     QLabel label(QStringLiteral("Not Playing"));
-    label.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    label.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                         | Qt::WindowDoesNotAcceptFocus);
     label.setAlignment(Qt::AlignCenter);
     label.setStyleSheet(QStringLiteral("background: #222; color: #eee;"));
     label.setFixedSize(185, 28);

@@ -9,9 +9,9 @@
 #include "audio/PowerModeSettingsWindowController.h"
 #include "library/AnalyticsManager.h"
 #include "library/AudioDeviceManager.h"
+#include "library/KeyboardShortcutManager.h"
 #include "library/ListeningStats.h"
 #include "library/RecentlyPlayedManager.h"
-#include "library/KeyboardShortcutManager.h"
 #include "library/UpdaterManager.h"
 #include "nowplaying/AudioSourceManager.h"
 #include "nowplaying/NowPlayingService.h"
@@ -70,8 +70,7 @@ void sendToFocusWidget(const char* command)
 AppDelegate::AppDelegate()
     : service_(std::make_unique<NowPlayingService>())
     , audioManager_(std::make_unique<AudioDeviceManager>())
-{
-}
+{}
 
 AppDelegate::~AppDelegate()
 {
@@ -295,11 +294,13 @@ void AppDelegate::presentRightClickMenu(QMouseEvent* event)
     };
     // The classic menu's keys work while the glass one is open, too.
     panel->keyCommands = {
-        {ClassicMenuBuilder::kSettingsKey, [weakSelf] {
+        {ClassicMenuBuilder::kSettingsKey,
+         [weakSelf] {
              if (weakSelf)
                  weakSelf->showSettings();
          }},
-        {ClassicMenuBuilder::kQuitKey, [weakSelf] {
+        {ClassicMenuBuilder::kQuitKey,
+         [weakSelf] {
              if (weakSelf)
                  weakSelf->quitApp();
          }},

@@ -96,7 +96,8 @@ private:
     void setupGlobalShortcuts();
     void applyShortcuts();
     void handleHotKey(std::uint32_t id);
-    static bool hotKeyHandler(const std::optional<GlobalHotKeys::HotKeyId>& hotKey, const QPointer<AppDelegate>& delegate);
+    static bool hotKeyHandler(const std::optional<GlobalHotKeys::HotKeyId>& hotKey,
+                              const QPointer<AppDelegate>& delegate);
     void startAudioCapture();
     void hideApplication();
     // The status item's frame on screen, while the pill is in it.

@@ -14,8 +14,8 @@
 
 #include <QPointer>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -24,7 +24,9 @@ using Sender = const MenuModelItem&;
 // Items hold the delegate weakly: a menu outliving it does nothing.
 class Actions {
 public:
-    explicit Actions(AppDelegate& delegate) : delegate_(&delegate) {}
+    explicit Actions(AppDelegate& delegate)
+        : delegate_(&delegate)
+    {}
 
     MenuModelItem make(const QString& title, const char* name, void (AppDelegate::*method)(Sender)) const
     {
@@ -76,7 +78,8 @@ void addNowPlaying(std::vector<MenuModelItem>& items, AppDelegate& delegate, con
     items.push_back(header);
     items.push_back(MenuModelItem::separator());
 
-    MenuModelItem preview = actions.make(QStringLiteral("Now Playing\u2026"), "togglePreview", &AppDelegate::togglePreview);
+    MenuModelItem preview =
+        actions.make(QStringLiteral("Now Playing\u2026"), "togglePreview", &AppDelegate::togglePreview);
     preview.keyEquivalent = QKeySequence(Qt::Key_Space);
     items.push_back(preview);
     items.push_back(actions.make(QStringLiteral("Open in Music App"), "openInApp", &AppDelegate::openInApp));
@@ -94,11 +97,12 @@ void addNowPlaying(std::vector<MenuModelItem>& items, AppDelegate& delegate, con
                                                                    : QStringLiteral("Suggest Less Like This"),
                                                  "toggleDislikeTrack:", &AppDelegate::toggleDislikeTrack);
             dislike.checked = reaction.disliked;
-            dislike.image = reaction.disliked ? QStringLiteral("hand.thumbsdown.fill") : QStringLiteral("hand.thumbsdown");
+            dislike.image =
+                reaction.disliked ? QStringLiteral("hand.thumbsdown.fill") : QStringLiteral("hand.thumbsdown");
             items.push_back(dislike);
         } else {
-            MenuModelItem save = actions.make(QStringLiteral("Save to Liked Songs"), "toggleLoveTrack:",
-                                              &AppDelegate::toggleLoveTrack);
+            MenuModelItem save =
+                actions.make(QStringLiteral("Save to Liked Songs"), "toggleLoveTrack:", &AppDelegate::toggleLoveTrack);
             save.image = QStringLiteral("heart");
             items.push_back(save);
         }
@@ -106,7 +110,7 @@ void addNowPlaying(std::vector<MenuModelItem>& items, AppDelegate& delegate, con
 
     const QList<NowPlayingService::UpNextTrack> upNext = service.upNextTracks(NowPlayingService::kDefaultUpNextLimit);
     const bool waitingForQueue = upNext.isEmpty() && service.activePlayer() == NowPlayingService::Player::spotify
-                                 && SpotifyAuthManager::shared().isAuthorized();
+        && SpotifyAuthManager::shared().isAuthorized();
     if (visibility.showUpNext() && (!upNext.isEmpty() || waitingForQueue)) {
         MenuModel queue;
         if (upNext.isEmpty()) {
@@ -204,9 +208,10 @@ MenuModel ClassicMenuBuilder::build(AppDelegate& delegate)
             label.boldPointSize = 11;
             rows.items.push_back(label);
             for (qsizetype i = 0; i < top.size(); ++i)
-                rows.items.push_back(MenuModelItem::info(QStringLiteral("  %1. %2 (%3)")
-                                                             .arg(i + 1)
-                                                             .arg(top[i].name, ListeningStats::formatTime(top[i].seconds))));
+                rows.items.push_back(
+                    MenuModelItem::info(QStringLiteral("  %1. %2 (%3)")
+                                            .arg(i + 1)
+                                            .arg(top[i].name, ListeningStats::formatTime(top[i].seconds))));
         }
         items.push_back(submenu(QStringLiteral("Listening Stats"), std::move(rows)));
     }
@@ -215,8 +220,8 @@ MenuModel ClassicMenuBuilder::build(AppDelegate& delegate)
     if (visibility.showRecentlyPlayed() && !recent.isEmpty()) {
         MenuModel rows;
         for (qsizetype i = 0; i < recent.size(); ++i) {
-            MenuModelItem row = actions.make(trackTitle(recent[i].title, recent[i].artist), "copyRecentTrack:",
-                                             &AppDelegate::copyRecentTrack);
+            MenuModelItem row = actions.make(trackTitle(recent[i].title, recent[i].artist),
+                                             "copyRecentTrack:", &AppDelegate::copyRecentTrack);
             row.tag = i;
             row.representedObject = QVariant::fromValue(recent[i]);
             rows.items.push_back(row);
@@ -233,7 +238,8 @@ MenuModel ClassicMenuBuilder::build(AppDelegate& delegate)
         const PowerMode effective = power.effectiveMode();
         MenuModel modes;
         for (PowerMode mode : PowerModes::allCases()) {
-            MenuModelItem row = actions.make(PowerModes::displayName(mode), "setPowerMode:", &AppDelegate::setPowerMode);
+            MenuModelItem row =
+                actions.make(PowerModes::displayName(mode), "setPowerMode:", &AppDelegate::setPowerMode);
             row.representedObject = PowerModes::rawValue(mode);
             row.checked = mode == effective;
             modes.items.push_back(row);

@@ -104,8 +104,8 @@ void addNowPlaying(std::vector<Item>& items, AppDelegate& delegate)
     }
 
     const QList<NowPlayingService::UpNextTrack> upNext = service.upNextTracks(NowPlayingService::kDefaultUpNextLimit);
-    const bool waitingForQueue = upNext.isEmpty() && service.activePlayer() == Player::spotify
-                                 && SpotifyAuthManager::shared().isAuthorized();
+    const bool waitingForQueue =
+        upNext.isEmpty() && service.activePlayer() == Player::spotify && SpotifyAuthManager::shared().isAuthorized();
     if (visibility.showUpNext() && (!upNext.isEmpty() || waitingForQueue)) {
         std::vector<Item> children;
         if (upNext.isEmpty()) {
@@ -114,8 +114,9 @@ void addNowPlaying(std::vector<Item>& items, AppDelegate& delegate)
         }
         for (const NowPlayingService::UpNextTrack& track : upNext) {
             const qint64 index = track.playlistIndex;
-            children.push_back(action(ClassicMenuBuilder::trackTitle(track.title, track.artist), none(),
-                                      onDelegate(delegate, [index](AppDelegate& d) { d.service().playUpNextTrack(index); })));
+            children.push_back(
+                action(ClassicMenuBuilder::trackTitle(track.title, track.artist), none(),
+                       onDelegate(delegate, [index](AppDelegate& d) { d.service().playUpNextTrack(index); })));
         }
         items.push_back(submenu(QStringLiteral("Up Next"), QStringLiteral("list.bullet"), std::move(children)));
     }
@@ -135,8 +136,9 @@ std::vector<OrvellaMenuItem> LiquidGlassMenuBuilder::build(AppDelegate& delegate
 
     std::vector<Item> sleep;
     for (int minutes : ClassicMenuBuilder::kSleepTimerMinutes)
-        sleep.push_back(action(QStringLiteral("%1 minutes").arg(minutes), none(),
-                               onDelegate(delegate, [minutes](AppDelegate& d) { d.service().setSleepTimer(minutes); })));
+        sleep.push_back(
+            action(QStringLiteral("%1 minutes").arg(minutes), none(),
+                   onDelegate(delegate, [minutes](AppDelegate& d) { d.service().setSleepTimer(minutes); })));
     sleep.push_back(separator());
     if (const std::optional<double> remaining = service.sleepTimerRemaining())
         sleep.push_back(action(ClassicMenuBuilder::cancelTimerTitle(*remaining), QStringLiteral("xmark.circle"),
@@ -181,8 +183,9 @@ std::vector<OrvellaMenuItem> LiquidGlassMenuBuilder::build(AppDelegate& delegate
         if (!top.isEmpty()) {
             rows.push_back(separator());
             for (qsizetype i = 0; i < top.size(); ++i)
-                rows.push_back(info(
-                    QStringLiteral("%1. %2 (%3)").arg(i + 1).arg(top[i].name, ListeningStats::formatTime(top[i].seconds))));
+                rows.push_back(info(QStringLiteral("%1. %2 (%3)")
+                                        .arg(i + 1)
+                                        .arg(top[i].name, ListeningStats::formatTime(top[i].seconds))));
         }
         items.push_back(submenu(QStringLiteral("Listening Stats"), QStringLiteral("chart.bar"), std::move(rows)));
     }
@@ -212,11 +215,11 @@ std::vector<OrvellaMenuItem> LiquidGlassMenuBuilder::build(AppDelegate& delegate
                                AnalyticsManager& analytics = AnalyticsManager::shared();
                                analytics.setOptedOut(!analytics.isOptedOut());
                            }));
-    items.push_back(toggle(QStringLiteral("Live Visualizer"), QStringLiteral("waveform"), AudioBridge::shared().isEnabled(),
-                           [] {
-                               AudioBridge& bridge = AudioBridge::shared();
-                               bridge.setEnabled(!bridge.isEnabled());
-                           }));
+    items.push_back(
+        toggle(QStringLiteral("Live Visualizer"), QStringLiteral("waveform"), AudioBridge::shared().isEnabled(), [] {
+            AudioBridge& bridge = AudioBridge::shared();
+            bridge.setEnabled(!bridge.isEnabled());
+        }));
 
     if (visibility.showPowerMode()) {
         PowerModeManager& power = PowerModeManager::shared();
@@ -243,7 +246,7 @@ std::vector<OrvellaMenuItem> LiquidGlassMenuBuilder::build(AppDelegate& delegate
     items.push_back(action(QStringLiteral("Settings\u2026"), QStringLiteral("slider.horizontal.3"),
                            [] { SettingsWindowController::shared().show(); }));
     items.push_back(separator());
-    items.push_back(action(QStringLiteral("Quit Orvella"), QStringLiteral("xmark.circle"),
-                           [] { QCoreApplication::quit(); }));
+    items.push_back(
+        action(QStringLiteral("Quit Orvella"), QStringLiteral("xmark.circle"), [] { QCoreApplication::quit(); }));
     return items;
 }

@@ -12,12 +12,10 @@ AudioBridge::AudioBridge()
     , service_(std::make_unique<AudioCaptureService>(AppContext::current().platform().systemMixSource.get()))
 {
     // Each value reaches the mirror through a main-queue turn of its own.
-    connect(service_.get(), &AudioCaptureService::bandsChanged, this, [this](const Bands& bands) {
-        dispatchMain(this, [this, bands] { setBands(bands); });
-    });
-    connect(service_.get(), &AudioCaptureService::isLiveChanged, this, [this](bool live) {
-        dispatchMain(this, [this, live] { setIsLive(live); });
-    });
+    connect(service_.get(), &AudioCaptureService::bandsChanged, this,
+            [this](const Bands& bands) { dispatchMain(this, [this, bands] { setBands(bands); }); });
+    connect(service_.get(), &AudioCaptureService::isLiveChanged, this,
+            [this](bool live) { dispatchMain(this, [this, live] { setIsLive(live); }); });
     // The mirror starts from the service's current values.
     dispatchMain(this, [this] { setBands(service_->bands()); });
     dispatchMain(this, [this] { setIsLive(service_->isLive()); });

@@ -25,7 +25,8 @@ QString rateText(float rate)
 {
     char buffer[64];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, rate, std::chars_format::fixed);
-    QString text = error == std::errc() ? QString::fromLatin1(buffer, int(end - buffer)) : QString::number(double(rate));
+    QString text =
+        error == std::errc() ? QString::fromLatin1(buffer, int(end - buffer)) : QString::number(double(rate));
     if (!text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");
     return text;
@@ -36,8 +37,7 @@ QString rateText(float rate)
 AudioCaptureService::AudioCaptureService(SystemMixSource* source)
     : source_(source)
     , clock_(AppContext::current().clockHandle())
-{
-}
+{}
 
 AudioCaptureService::~AudioCaptureService() { stop(); }
 
@@ -107,16 +107,18 @@ bool AudioCaptureService::setupTap(const std::optional<QString>& monitor, const 
     }
     const quint64 generation = generation_.load();
     const std::optional<SystemMixSource::Failure> failure = source_->start(
-        *monitor, [this](const float* samples, std::size_t count, int channels) { handleSamples(samples, count, channels); },
+        *monitor,
+        [this](const float* samples, std::size_t count, int channels) { handleSamples(samples, count, channels); },
         [this, generation](const QString& reason) {
             dispatchMain(this, [this, generation, reason] { streamFailed(generation, reason); });
         });
     if (failure) {
-        qCCritical(audioLog).noquote() << QStringLiteral("%1 failed: %2")
-                                              .arg(SystemMixSource::stepName(failure->step), failure->message);
+        qCCritical(audioLog).noquote()
+            << QStringLiteral("%1 failed: %2").arg(SystemMixSource::stepName(failure->step), failure->message);
         return false;
     }
-    qCInfo(audioLog).noquote() << QStringLiteral("Capturing %1 (%2 channel(s))").arg(*monitor).arg(source_->channelCount());
+    qCInfo(audioLog).noquote()
+        << QStringLiteral("Capturing %1 (%2 channel(s))").arg(*monitor).arg(source_->channelCount());
     // A rate that is not a positive finite number counts as unread.
     const double rate = source_->nominalRate();
     sampleRate_.store(std::isfinite(rate) && rate > 0 ? float(rate) : kDefaultSampleRate);
@@ -151,7 +153,8 @@ void AudioCaptureService::runStep(quint64 generation)
         for (int i = 0; i < kFrameSize; ++i)
             frame_[std::size_t(i)] = ring_[std::size_t((ringWrite_ + kRingSize - kFrameSize + i) % kRingSize)];
     }
-    const std::optional<BandAnalyzer::Result> result = analyzer_.analyze(frame_.data(), clock_->now(), sampleRate_.load());
+    const std::optional<BandAnalyzer::Result> result =
+        analyzer_.analyze(frame_.data(), clock_->now(), sampleRate_.load());
     if (!result)
         return;
     dispatchMain(this, [this, generation, result = *result] {
@@ -191,8 +194,8 @@ void AudioCaptureService::streamFailed(quint64 generation, const QString& reason
 {
     if (generation != generation_.load() || !isRunning_)
         return;
-    qCCritical(audioLog).noquote() << QStringLiteral("System mix stream failed (%1) - falling back to synthetic animation")
-                                          .arg(reason);
+    qCCritical(audioLog).noquote()
+        << QStringLiteral("System mix stream failed (%1) - falling back to synthetic animation").arg(reason);
     // Back to idle, so the next start builds everything anew.
     stop();
     awaitServer();
@@ -207,9 +210,8 @@ void AudioCaptureService::awaitServer()
         return;
     const quint64 generation = generation_.load();
     auto lookForServer = [this, generation] {
-        source_->watchServer([this, generation] {
-            dispatchMain(this, [this, generation] { serverReturned(generation); });
-        });
+        source_->watchServer(
+            [this, generation] { dispatchMain(this, [this, generation] { serverReturned(generation); }); });
     };
     watchingServer_ = true;
     lookForServer();

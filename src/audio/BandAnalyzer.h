@@ -28,8 +28,8 @@ public:
         float low;
         float high;
     };
-    static constexpr std::array<BandEdges, kBandCount> kBands{
-        BandEdges{20, 250}, BandEdges{250, 1000}, BandEdges{1000, 4000}, BandEdges{4000, 12000}};
+    static constexpr std::array<BandEdges, kBandCount> kBands{BandEdges{20, 250}, BandEdges{250, 1000},
+                                                              BandEdges{1000, 4000}, BandEdges{4000, 12000}};
 
     using Bands = std::array<float, kBandCount>;
     struct Result {

@@ -81,10 +81,7 @@ void PowerModeManager::setSettings(const QMap<QString, PowerModeSettings>& setti
     Q_EMIT changed();
 }
 
-PowerMode PowerModeManager::effectiveMode() const
-{
-    return systemLowPowerEnabled_ ? PowerMode::lowPower : manualMode_;
-}
+PowerMode PowerModeManager::effectiveMode() const { return systemLowPowerEnabled_ ? PowerMode::lowPower : manualMode_; }
 
 PowerModeSettings PowerModeManager::effectiveSettings() const
 {

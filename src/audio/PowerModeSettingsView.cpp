@@ -448,8 +448,8 @@ void PowerModeSettingsView::buildSettingsForm(QVBoxLayout* column)
     toggle->setAccessibleName(QStringLiteral("Visualizer"));
     visualizerToggle_ = toggle;
     connect(toggle, &QAbstractButton::clicked, this, [this] { setVisualizerEnabled(!visualizerToggle_->isChecked()); });
-    column->addWidget(settingRow(QStringLiteral("Visualizer"), QStringLiteral("Render the four bars in the menu bar widget."),
-                                 toggle));
+    column->addWidget(settingRow(QStringLiteral("Visualizer"),
+                                 QStringLiteral("Render the four bars in the menu bar widget."), toggle));
     column->addWidget(padded(divider(0.15), 24, 0, 24, 0));
 
     fpsPicker_ = makePicker(QStringLiteral("fpsPicker"), fpsChoices(), &PowerModeSettingsView::fpsChoiceText);
@@ -528,7 +528,8 @@ void PowerModeSettingsView::render()
     showValue(*fpsPicker_, edited.visualizerFPS);
     fpsPicker_->setEnabled(edited.visualizerEnabled);
     showValue(*driftPicker_, edited.driftRefreshSeconds);
-    resetButton_->setText(QStringLiteral("Reset ") + PowerModes::displayName(selectedMode_) + QStringLiteral(" to Defaults"));
+    resetButton_->setText(QStringLiteral("Reset ") + PowerModes::displayName(selectedMode_)
+                          + QStringLiteral(" to Defaults"));
     resetButton_->updateGeometry();
     activeModeLabel_->setText(QStringLiteral("Active mode: ") + PowerModes::displayName(effective));
 }

@@ -27,8 +27,8 @@ PowerModeSettingsWindowController* PowerModeSettingsWindowController::current()
 }
 
 PowerModeSettingsWindowController::PowerModeSettingsWindowController()
-    : window_(std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                                     | Qt::WindowCloseButtonHint))
+    : window_(std::make_unique<QWidget>(
+        nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint))
 {
     QWidget& window = *window_;
     window.setObjectName(QStringLiteral("powerModes"));

@@ -6,8 +6,7 @@ AnimatedValue::AnimatedValue(double initial, std::function<void()> onChange)
     : value_(initial)
     , target_(initial)
     , onChange_(std::move(onChange))
-{
-}
+{}
 
 void AnimatedValue::changed()
 {
@@ -73,16 +72,15 @@ QColor mixColors(const QColor& a, const QColor& b, double t)
     const QColor x = a.toRgb();
     const QColor y = b.toRgb();
     auto channel = [t](double p, double q) { return float(std::clamp(mixValues(p, q, t), 0.0, 1.0)); };
-    return QColor::fromRgbF(channel(x.redF(), y.redF()), channel(x.greenF(), y.greenF()),
-                            channel(x.blueF(), y.blueF()), channel(x.alphaF(), y.alphaF()));
+    return QColor::fromRgbF(channel(x.redF(), y.redF()), channel(x.greenF(), y.greenF()), channel(x.blueF(), y.blueF()),
+                            channel(x.alphaF(), y.alphaF()));
 }
 
 AnimatedColor::AnimatedColor(QColor initial, std::function<void()> onChange)
     : from_(initial)
     , to_(initial)
     , mix_(1.0, std::move(onChange))
-{
-}
+{}
 
 QColor AnimatedColor::value() const { return mixColors(from_, to_, std::clamp(mix_.value(), 0.0, 1.0)); }
 

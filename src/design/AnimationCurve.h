@@ -4,9 +4,9 @@
 
 // How an animated value travels from where it is to its target.
 struct Spring {
-    double response = 0.55;        // seconds for one undamped oscillation
+    double response = 0.55; // seconds for one undamped oscillation
     double dampingFraction = 0.825; // 1 = critically damped
-    double blendDuration = 0;       // kept for callers; retargeting keeps the velocity instead
+    double blendDuration = 0; // kept for callers; retargeting keeps the velocity instead
 };
 
 struct EaseCurve {

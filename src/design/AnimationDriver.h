@@ -44,8 +44,7 @@ public:
     explicit FrameTimeline(std::function<void(double now)> onFrame, int everyNthFrame = 1)
         : onFrame_(std::move(onFrame))
         , every_(std::max(1, everyNthFrame))
-    {
-    }
+    {}
     FrameTimeline(const FrameTimeline&) = delete;
     FrameTimeline& operator=(const FrameTimeline&) = delete;
     ~FrameTimeline() { stop(); }

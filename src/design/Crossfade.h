@@ -15,8 +15,7 @@ public:
     explicit Crossfade(Content initial, std::function<void()> onChange = {})
         : current_(std::move(initial))
         , progress_(1.0, std::move(onChange))
-    {
-    }
+    {}
 
     const Content& current() const { return current_; }
     // The content on its way out, while the fade runs.

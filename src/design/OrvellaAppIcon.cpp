@@ -27,8 +27,7 @@ QColor brandAt(double opacity)
 
 OrvellaAppIcon::OrvellaAppIcon(QWidget* parent)
     : OrvellaAppIcon(kDefaultSize, parent)
-{
-}
+{}
 
 OrvellaAppIcon::OrvellaAppIcon(double size, QWidget* parent)
     : QWidget(parent)

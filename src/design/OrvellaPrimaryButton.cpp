@@ -40,10 +40,11 @@ OrvellaPrimaryButton::OrvellaPrimaryButton(std::optional<QString> label, bool sh
     , showProgress_(showProgress)
     , tone_(tone)
     , action_(std::move(action))
-    , hover_(0, [this] {
-        applyShadow();
-        update();
-    })
+    , hover_(0,
+             [this] {
+                 applyShadow();
+                 update();
+             })
     , spinner_([this](double) { update(); })
     , effect_(new SoftShadowEffect(this))
 {
@@ -63,8 +64,7 @@ OrvellaPrimaryButton::OrvellaPrimaryButton(std::optional<QString> label, bool sh
 
 OrvellaPrimaryButton::OrvellaPrimaryButton(std::optional<QString> label, std::function<void()> action, QWidget* parent)
     : OrvellaPrimaryButton(std::move(label), false, Tone::brand, std::move(action), parent)
-{
-}
+{}
 
 double OrvellaPrimaryButton::shadowRadius() const { return mixValues(12, 18, hover_.value()); }
 QPointF OrvellaPrimaryButton::shadowOffset() const { return {0, mixValues(4, 6, hover_.value())}; }
@@ -171,7 +171,8 @@ void OrvellaPrimaryButton::paintEvent(QPaintEvent*)
     QColor caption;
     switch (tone_) {
     case Tone::brand:
-        painter.fillPath(shape, Painting::verticalGradient(full, {{0, OrvellaColor::brand()}, {1, OrvellaColor::brandDeep()}}));
+        painter.fillPath(
+            shape, Painting::verticalGradient(full, {{0, OrvellaColor::brand()}, {1, OrvellaColor::brandDeep()}}));
         Painting::strokeInnerBorder(
             painter, [](const QRectF& r) { return Painting::continuousRoundedRect(r, kCornerRadius); }, full, 0.5,
             Painting::white(0.18));

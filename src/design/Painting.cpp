@@ -79,8 +79,8 @@ QPainterPath circle(const QRectF& rect)
     return path;
 }
 
-void strokeInnerBorder(QPainter& painter, const std::function<QPainterPath(const QRectF&)>& shape,
-                       const QRectF& rect, double width, const QBrush& brush)
+void strokeInnerBorder(QPainter& painter, const std::function<QPainterPath(const QRectF&)>& shape, const QRectF& rect,
+                       double width, const QBrush& brush)
 {
     if (width <= 0)
         return;
@@ -126,7 +126,8 @@ qreal devicePixelRatio(const QPainter& painter)
 
 QImage makeLayer(const QRectF& rect, qreal ratio)
 {
-    const QSize pixels(std::max(1, int(std::ceil(rect.width() * ratio))), std::max(1, int(std::ceil(rect.height() * ratio))));
+    const QSize pixels(std::max(1, int(std::ceil(rect.width() * ratio))),
+                       std::max(1, int(std::ceil(rect.height() * ratio))));
     QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(ratio);
     layer.fill(Qt::transparent);
@@ -190,7 +191,8 @@ void drawWithShadow(QPainter& painter, const QRectF& bounds, const QColor& color
         content(painter);
         return;
     }
-    const qreal ratio = devicePixelRatio(painter) * std::max<qreal>(1.0, std::sqrt(std::abs(painter.worldTransform().determinant())));
+    const qreal ratio =
+        devicePixelRatio(painter) * std::max<qreal>(1.0, std::sqrt(std::abs(painter.worldTransform().determinant())));
     QImage layer = makeLayer(bounds, ratio);
     {
         QPainter layerPainter(&layer);
@@ -204,8 +206,7 @@ void drawWithShadow(QPainter& painter, const QRectF& bounds, const QColor& color
     painter.drawImage(bounds.topLeft(), layer);
 }
 
-void applyHorizontalFadeMask(QImage& layer, const QRectF& layerRect, const QRectF& box, double leading,
-                             double trailing)
+void applyHorizontalFadeMask(QImage& layer, const QRectF& layerRect, const QRectF& box, double leading, double trailing)
 {
     const double width = std::max(1e-6, box.width());
     const double a = std::clamp(leading / width, 0.0, 1.0);

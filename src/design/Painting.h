@@ -23,8 +23,8 @@ QPainterPath circle(const QRectF& rect);
 // A stroke laid inside the edge of a shape: `shape` draws the shape in a
 // rectangle; the border is its outline in the rectangle shrunk by half the
 // width, stroked with that width.
-void strokeInnerBorder(QPainter& painter, const std::function<QPainterPath(const QRectF&)>& shape,
-                       const QRectF& rect, double width, const QBrush& brush);
+void strokeInnerBorder(QPainter& painter, const std::function<QPainterPath(const QRectF&)>& shape, const QRectF& rect,
+                       double width, const QBrush& brush);
 
 QLinearGradient verticalGradient(const QRectF& rect, const QGradientStops& stops);
 QLinearGradient horizontalGradient(const QRectF& rect, const QGradientStops& stops);

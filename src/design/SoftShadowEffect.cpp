@@ -9,8 +9,7 @@
 
 SoftShadowEffect::SoftShadowEffect(QObject* parent)
     : QGraphicsEffect(parent)
-{
-}
+{}
 
 void SoftShadowEffect::setShadow(const QColor& color, double radius, QPointF offset)
 {

@@ -9,8 +9,7 @@
 SymbolReplaceTransition::SymbolReplaceTransition(QString symbol, std::function<void()> onChange)
     : symbol_(std::move(symbol))
     , progress_(1.0, std::move(onChange))
-{
-}
+{}
 
 void SymbolReplaceTransition::setSymbol(const QString& symbol)
 {

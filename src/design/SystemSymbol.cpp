@@ -2,8 +2,8 @@
 
 #include <QHash>
 #include <QPainter>
-#include <QPair>
 #include <QPainterPathStroker>
+#include <QPair>
 #include <QPolygonF>
 #include <QTransform>
 
@@ -202,7 +202,9 @@ QPainterPath basePath(const QString& name)
         QPainterPath teeth;
         for (int i = 0; i < 8; ++i)
             teeth.addPolygon(QTransform().rotate(i * 45).map(QPolygonF(QRectF(-0.07, -0.46, 0.14, 0.16))));
-        return stroked(ellipse({0, 0}, 0.26, 0.26), 0.12).united(teeth).united(stroked(ellipse({0, 0}, 0.08, 0.08), 0.08));
+        return stroked(ellipse({0, 0}, 0.26, 0.26), 0.12)
+            .united(teeth)
+            .united(stroked(ellipse({0, 0}, 0.08, 0.08), 0.08));
     }
     if (name == QLatin1String("list.bullet")) {
         QPainterPath path;
@@ -240,7 +242,8 @@ QPainterPath basePath(const QString& name)
             .united(stroked(line({{-0.10, -0.30}, {-0.08, -0.42}, {0.08, -0.42}, {0.10, -0.30}}), 0.07));
     }
     if (name == QLatin1String("bolt"))
-        return stroked(polygon({{0.10, -0.46}, {-0.26, 0.06}, {-0.02, 0.06}, {-0.10, 0.46}, {0.26, -0.06}, {0.02, -0.06}}), 0.07);
+        return stroked(
+            polygon({{0.10, -0.46}, {-0.26, 0.06}, {-0.02, 0.06}, {-0.10, 0.46}, {0.26, -0.06}, {0.02, -0.06}}), 0.07);
     if (name == QLatin1String("moon.zzz")) {
         QPainterPath moon = ellipse({-0.08, 0.08}, 0.34, 0.34).subtracted(ellipse({0.10, -0.06}, 0.28, 0.28));
         return moon.united(stroked(line({{0.14, -0.44}, {0.34, -0.44}, {0.14, -0.24}, {0.34, -0.24}}), 0.06));
@@ -313,8 +316,8 @@ QPainterPath basePath(const QString& name)
             .united(polygon({{-0.12, 0.32}, {0.12, 0.32}, {0, 0.46}}));
     }
     if (name == QLatin1String("speaker.wave.2")) {
-        QPainterPath speaker = polygon({{-0.46, -0.13}, {-0.32, -0.13}, {-0.12, -0.32}, {-0.12, 0.32},
-                                        {-0.32, 0.13}, {-0.46, 0.13}});
+        QPainterPath speaker =
+            polygon({{-0.46, -0.13}, {-0.32, -0.13}, {-0.12, -0.32}, {-0.12, 0.32}, {-0.32, 0.13}, {-0.46, 0.13}});
         return stroked(speaker, 0.07)
             .united(stroked(arcOf({-0.10, 0}, 0.20, -45, 90), 0.07))
             .united(stroked(arcOf({-0.10, 0}, 0.38, -48, 96), 0.07));
@@ -370,8 +373,8 @@ QPainterPath basePath(const QString& name)
         return stroked(bubble, 0.07).united(marks);
     }
     if (name == QLatin1String("bolt.slash.fill")) {
-        QPainterPath bolt = polygon({{0.10, -0.46}, {-0.26, 0.06}, {-0.02, 0.06}, {-0.10, 0.46},
-                                     {0.26, -0.06}, {0.02, -0.06}});
+        QPainterPath bolt =
+            polygon({{0.10, -0.46}, {-0.26, 0.06}, {-0.02, 0.06}, {-0.10, 0.46}, {0.26, -0.06}, {0.02, -0.06}});
         // The slash cuts a gap through the bolt and lies across it.
         QPainterPath gap;
         gap.addRect(QRectF(-0.05, -0.62, 0.10, 1.24));
@@ -418,9 +421,7 @@ QPainterPath basePath(const QString& name)
     }
     if (name == QLatin1String("square.stack.3d.up")) {
         // Three stacked layers seen from above, the top one whole.
-        const auto layer = [](double y) {
-            return polygon({{0, y - 0.20}, {0.42, y}, {0, y + 0.20}, {-0.42, y}});
-        };
+        const auto layer = [](double y) { return polygon({{0, y - 0.20}, {0.42, y}, {0, y + 0.20}, {-0.42, y}}); };
         QPainterPath path = stroked(layer(-0.18), 0.07);
         for (double y : {0.04, 0.22}) {
             path = path.united(stroked(line({{-0.42, y}, {0, y + 0.20}, {0.42, y}}), 0.07));
@@ -438,8 +439,7 @@ QPainterPath basePath(const QString& name)
         return ruler;
     }
     if (name == QLatin1String("play.circle"))
-        return stroked(ellipse({0, 0}, 0.44, 0.44), 0.07)
-            .united(polygon({{-0.10, -0.18}, {0.20, 0.0}, {-0.10, 0.18}}));
+        return stroked(ellipse({0, 0}, 0.44, 0.44), 0.07).united(polygon({{-0.10, -0.18}, {0.20, 0.0}, {-0.10, 0.18}}));
     if (name == QLatin1String("quote.bubble")) {
         QPainterPath bubble;
         bubble.addRoundedRect(QRectF(-0.46, -0.38, 0.92, 0.62), 0.18, 0.18);

@@ -38,8 +38,7 @@ AnalyticsManager& AnalyticsManager::shared() { return AppContext::current().shar
 
 AnalyticsManager::AnalyticsManager()
     : optOut_(AppContext::current().defaults(), kOptOutKey, false)
-{
-}
+{}
 
 AnalyticsManager::~AnalyticsManager() = default;
 

@@ -12,8 +12,7 @@ struct AudioOutputDevice {
         : id(id_)
         , name(std::move(name_))
         , uid(std::move(uid_))
-    {
-    }
+    {}
 
     std::uint32_t id = 0; // never 0 for a listed device
     QString name;

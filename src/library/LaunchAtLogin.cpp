@@ -15,10 +15,7 @@ LoginItem& loginItem() { return *AppContext::current().platform().loginItem; }
 
 } // namespace
 
-bool LaunchAtLogin::isEnabled()
-{
-    return loginItem().status() == LoginItem::Status::enabled;
-}
+bool LaunchAtLogin::isEnabled() { return loginItem().status() == LoginItem::Status::enabled; }
 
 void LaunchAtLogin::setEnabled(bool enabled)
 {

@@ -49,10 +49,7 @@ ListeningStats::ListeningStats()
 
 ListeningStats::~ListeningStats() { savePending(); }
 
-QDate ListeningStats::today() const
-{
-    return AppContext::current().clock().wallNow().toTimeZone(timeZone_).date();
-}
+QDate ListeningStats::today() const { return AppContext::current().clock().wallNow().toTimeZone(timeZone_).date(); }
 
 QString ListeningStats::dayText(const QDate& day) { return day.toString(kDayFormat); }
 

@@ -14,7 +14,7 @@ enum class OrvellaShortcut { playPause, nextTrack, previousTrack };
 namespace OrvellaShortcuts {
 
 inline constexpr std::array<OrvellaShortcut, 3> allCases = {OrvellaShortcut::playPause, OrvellaShortcut::nextTrack,
-                                                             OrvellaShortcut::previousTrack};
+                                                            OrvellaShortcut::previousTrack};
 
 // "playPause", "nextTrack", "previousTrack"; also the id.
 QString rawValue(OrvellaShortcut shortcut);

@@ -26,10 +26,7 @@ const QDateTime& referenceDate()
 // Far beyond any real date, and small enough that milliseconds fit 64 bits.
 constexpr double kMaxReferenceSeconds = 1.0e12;
 
-double secondsSinceReference(const QDateTime& when)
-{
-    return double(referenceDate().msecsTo(when)) / 1000.0;
-}
+double secondsSinceReference(const QDateTime& when) { return double(referenceDate().msecsTo(when)) / 1000.0; }
 
 QDateTime dateFromReferenceSeconds(double seconds)
 {

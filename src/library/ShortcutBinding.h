@@ -21,8 +21,7 @@ struct ShortcutBinding {
     constexpr ShortcutBinding(std::uint32_t keyCode_, std::uint32_t modifiers_)
         : keyCode(keyCode_)
         , modifiers(modifiers_)
-    {
-    }
+    {}
 
     std::uint32_t keyCode;
     std::uint32_t modifiers;

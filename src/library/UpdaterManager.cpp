@@ -9,14 +9,10 @@ UpdaterManager::UpdaterManager()
     : controller_(AppContext::current().platform().updater.get())
 {
     controller_->startUpdater();
-    AppContext::current().scheduler().after(kBackgroundCheckDelay, this, [this] {
-        controller_->checkForUpdatesInBackground();
-    });
+    AppContext::current().scheduler().after(kBackgroundCheckDelay, this,
+                                            [this] { controller_->checkForUpdatesInBackground(); });
 }
 
 UpdaterManager::~UpdaterManager() = default;
 
-void UpdaterManager::checkForUpdates(QObject* sender)
-{
-    controller_->checkForUpdates(sender);
-}
+void UpdaterManager::checkForUpdates(QObject* sender) { controller_->checkForUpdates(sender); }

@@ -61,17 +61,14 @@ std::optional<QJsonObject> pickResult(const QByteArray& reply, const QString& al
 } // namespace
 
 ArtworkLookup::ArtworkLookup()
-    : ArtworkLookup(QUrl(
-          AppContext::current().defaults().string(kSearchAddressKey).value_or(kDefaultSearchAddress)))
-{
-}
+    : ArtworkLookup(QUrl(AppContext::current().defaults().string(kSearchAddressKey).value_or(kDefaultSearchAddress)))
+{}
 
 ArtworkLookup::ArtworkLookup(QUrl searchAddress)
     : searchAddress_(std::move(searchAddress))
     , clock_(AppContext::current().clockHandle())
     , queue_(std::make_unique<SerialQueue>(kQueueLabel))
-{
-}
+{}
 
 ArtworkLookup::~ArtworkLookup()
 {
@@ -85,11 +82,11 @@ QString ArtworkLookup::musicSourceKey(const QString& title, const QString& artis
     return QStringLiteral("am-its-") + artist + QLatin1Char('|') + title + QLatin1Char('|') + album;
 }
 
-void ArtworkLookup::fetchMusic(const QString& key, const QString& title, const QString& artist,
-                               const QString& album, Apply apply)
+void ArtworkLookup::fetchMusic(const QString& key, const QString& title, const QString& artist, const QString& album,
+                               Apply apply)
 {
-    enqueue(key, [this, title, artist, album] { return lookupiTunesArtwork(title, artist, album); },
-            std::move(apply));
+    enqueue(
+        key, [this, title, artist, album] { return lookupiTunesArtwork(title, artist, album); }, std::move(apply));
 }
 
 void ArtworkLookup::fetchImage(const QString& address, Apply apply, Source source)
@@ -145,8 +142,8 @@ std::optional<QImage> ArtworkLookup::lookupiTunesArtwork(const QString& title, c
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
     address.setPath(path + QStringLiteral("/search"));
-    address.setQuery(QStringLiteral("term=") + QString::fromLatin1(QUrl::toPercentEncoding(term)) +
-                         QStringLiteral("&media=music&entity=song&limit=5"),
+    address.setQuery(QStringLiteral("term=") + QString::fromLatin1(QUrl::toPercentEncoding(term))
+                         + QStringLiteral("&media=music&entity=song&limit=5"),
                      QUrl::StrictMode);
     if (!HttpPolicy::isWebAddress(address))
         return std::nullopt;
@@ -216,8 +213,7 @@ std::optional<QImage> ArtworkLookup::decodeImage(const QByteArray& bytes)
     QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > kMaxImageSide || size.height() > kMaxImageSide))
-        reader.setScaledSize(
-            size.scaled(kMaxImageSide, kMaxImageSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        reader.setScaledSize(size.scaled(kMaxImageSide, kMaxImageSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;

@@ -55,8 +55,7 @@ public:
     // Searches for the track and downloads the best result's picture. `apply`
     // runs on the GUI thread only when an image arrives. A key that is still
     // being fetched is not queued again.
-    void fetchMusic(const QString& key, const QString& title, const QString& artist, const QString& album,
-                    Apply apply);
+    void fetchMusic(const QString& key, const QString& title, const QString& artist, const QString& album, Apply apply);
     // Downloads the picture at the address; the address is the key.
     void fetchImage(const QString& address, Apply apply, Source source = Source::web);
 
@@ -74,8 +73,7 @@ public:
 
 private:
     void enqueue(const QString& key, std::function<std::optional<QImage>()> work, Apply apply);
-    std::optional<QImage> lookupiTunesArtwork(const QString& title, const QString& artist,
-                                              const QString& album) const;
+    std::optional<QImage> lookupiTunesArtwork(const QString& title, const QString& artist, const QString& album) const;
     std::optional<QImage> downloadImage(const QUrl& address) const;
     std::optional<QImage> readLocalImage(const QUrl& address) const;
     std::optional<QByteArray> get(const QUrl& address, double deadlineSeconds) const;

@@ -9,8 +9,7 @@ AudioSourceManager& AudioSourceManager::shared() { return AppContext::current().
 AudioSourceManager::AudioSourceManager()
     : stored_(AppContext::current().defaults(), kStorageKey, AudioSources::defaultSources().rawValue)
     , enabledSources_{stored_.value()}
-{
-}
+{}
 
 AudioSourceManager::~AudioSourceManager() = default;
 

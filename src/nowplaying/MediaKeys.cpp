@@ -76,7 +76,8 @@ void MediaKeys::send(Key key)
     BrowserPlayers& browsers = *AppContext::current().platform().browserPlayers;
     if (const auto delivery = browsers.send(browserCommand(key), front ? front->pid : 0)) {
         if (delivery->taken)
-            dlog(QStringLiteral("MediaKey %1 \u2192 player %2 (front=%3)").arg(keyName(key), delivery->player, frontId));
+            dlog(
+                QStringLiteral("MediaKey %1 \u2192 player %2 (front=%3)").arg(keyName(key), delivery->player, frontId));
         else
             dlog(QStringLiteral("MediaKey %1 \u2192 player %2 FAILED").arg(keyName(key), delivery->player));
         // A media key now would reach the same browser a second time.

@@ -9,8 +9,8 @@
 #include "nowplaying/AudioSourceManager.h"
 #include "nowplaying/MediaKeys.h"
 #include "nowplaying/PlayerReadings.h"
-#include "online/SpotifyAPI.h"
 #include "nowplaying/TrackTimeText.h"
+#include "online/SpotifyAPI.h"
 #include "platform/AppContext.h"
 #include "platform/Clipboard.h"
 #include "platform/DebugLog.h"
@@ -68,10 +68,7 @@ constexpr double kShortRunLimit = 0.25;
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
-float bandLevel(const NowPlayingService::Bands& bands)
-{
-    return *std::max_element(bands.begin(), bands.end());
-}
+float bandLevel(const NowPlayingService::Bands& bands) { return *std::max_element(bands.begin(), bands.end()); }
 
 Workspace& workspace() { return *AppContext::current().platform().workspace; }
 bool isRunning(const QString& bundleId) { return workspace().isRunning(bundleId); }
@@ -428,8 +425,7 @@ void NowPlayingService::enterSystemAudioMode()
     AudioBridge& bridge = AudioBridge::shared();
     const bool fresh = activePlayer_ != Player::systemAudio;
     dlog(QStringLiteral("enterSysAudio: prevActive=%1 fresh=%2 bridgeEnabled=%3 bridgeLive=%4")
-             .arg(playerName(activePlayer_), boolText(fresh), boolText(bridge.isEnabled()),
-                  boolText(bridge.isLive())));
+             .arg(playerName(activePlayer_), boolText(fresh), boolText(bridge.isEnabled()), boolText(bridge.isLive())));
     if (fresh)
         setActivePlayer(Player::systemAudio);
     if (title_ != kSystemAudioTitle)
@@ -517,8 +513,8 @@ bool NowPlayingService::refreshSpotify(bool playingOnly) { return refreshPlayer(
 bool NowPlayingService::refreshPlayer(Player player, bool playingOnly)
 {
     const bool music = player == Player::appleMusic;
-    const std::optional<QString> answer
-        = runScript(player, PlayerScripts::poll(music ? PlayerApp::music : PlayerApp::spotify));
+    const std::optional<QString> answer =
+        runScript(player, PlayerScripts::poll(music ? PlayerApp::music : PlayerApp::spotify));
     if (d->lastRunSkipped)
         return keepsLastKnown(player, playingOnly);
     if (!answer)
@@ -781,8 +777,8 @@ void NowPlayingService::runScriptIfMusic(MusicStatement statement)
     if (commandTarget() != Player::appleMusic)
         return;
     const QString text = statement == MusicStatement::clearLoved
-                             ? QStringLiteral("set loved of current track to false")
-                             : QStringLiteral("set disliked of current track to false");
+        ? QStringLiteral("set loved of current track to false")
+        : QStringLiteral("set disliked of current track to false");
     runScript(Player::appleMusic, PlayerScripts::musicWrapped(text));
 }
 
@@ -790,7 +786,8 @@ NowPlayingService::TrackReaction NowPlayingService::currentTrackReaction()
 {
     if (commandTarget() != Player::appleMusic)
         return {};
-    const QString answer = runScript(Player::appleMusic, PlayerScripts::musicReaction()).value_or(QStringLiteral("false|false"));
+    const QString answer =
+        runScript(Player::appleMusic, PlayerScripts::musicReaction()).value_or(QStringLiteral("false|false"));
     const QStringList pieces = answer.split(QLatin1Char('|'));
     TrackReaction reaction;
     reaction.loved = pieces.value(0).trimmed() == QStringLiteral("true");

@@ -13,10 +13,10 @@ namespace {
 
 struct PlayerRow {
     double durationToSeconds; // poll answers' duration unit
-    int artworkField;         // poll answers' field with the artwork address
-    bool artworkIsAddress;    // the notification's address is cut as one
+    int artworkField; // poll answers' field with the artwork address
+    bool artworkIsAddress; // the notification's address is cut as one
     QString totalTimeKey;
-    QString positionKey;      // empty: the notification has none
+    QString positionKey; // empty: the notification has none
 };
 
 const PlayerRow& row(NowPlayingService::Player player)

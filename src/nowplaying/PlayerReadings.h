@@ -18,7 +18,7 @@ struct PollReading {
     QString artist;
     QString album;
     double duration = 0; // seconds
-    double elapsed = 0;  // seconds
+    double elapsed = 0; // seconds
     bool playing = false;
     // The player's own artwork address; empty when it gave none.
     QString artworkAddress;

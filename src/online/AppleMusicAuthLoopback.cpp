@@ -15,8 +15,7 @@ constexpr qint64 kReadLimit = 8192;
 AppleMusicAuthLoopback::AppleMusicAuthLoopback(quint16 firstPort, quint16 lastPort)
     : firstPort_(firstPort)
     , lastPort_(lastPort)
-{
-}
+{}
 
 AppleMusicAuthLoopback::~AppleMusicAuthLoopback() { stop(); }
 

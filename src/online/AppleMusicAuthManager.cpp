@@ -14,8 +14,7 @@ class SignInWindow final : public AppleMusicAuthManager::Window {
 public:
     SignInWindow(const QString& developerToken, AppleMusicAuthManager::ResultHandler onResult)
         : window_(developerToken, std::move(onResult))
-    {
-    }
+    {}
     void present() override { window_.present(); }
     void dismiss() override { window_.dismiss(); }
 
@@ -27,19 +26,15 @@ SecretStore& store() { return *AppContext::current().platform().secretStore; }
 
 } // namespace
 
-AppleMusicAuthManager& AppleMusicAuthManager::shared()
-{
-    return AppContext::current().shared<AppleMusicAuthManager>();
-}
+AppleMusicAuthManager& AppleMusicAuthManager::shared() { return AppContext::current().shared<AppleMusicAuthManager>(); }
 
 AppleMusicAuthManager::AppleMusicAuthManager()
     : AppleMusicAuthManager(
-          [](const QString& developerToken, ResultHandler onResult) -> std::unique_ptr<Window> {
-              return std::make_unique<SignInWindow>(developerToken, std::move(onResult));
-          },
-          [] { return AppleMusicCredentials::developerToken(); })
-{
-}
+        [](const QString& developerToken, ResultHandler onResult) -> std::unique_ptr<Window> {
+            return std::make_unique<SignInWindow>(developerToken, std::move(onResult));
+        },
+        [] { return AppleMusicCredentials::developerToken(); })
+{}
 
 AppleMusicAuthManager::AppleMusicAuthManager(WindowFactory makeWindow, DeveloperTokenSource developerToken)
     : makeWindow_(std::move(makeWindow))
@@ -147,12 +142,11 @@ void AppleMusicAuthManager::disconnect()
 
 void AppleMusicAuthManager::loadUserToken(std::function<void(const std::optional<QString>&)> done)
 {
-    store().read(kKeychainService, kKeychainAccount, this,
-                 [done = std::move(done)](std::optional<QString> token) {
-                     if (token && token->isEmpty())
-                         token.reset();
-                     done(token);
-                 });
+    store().read(kKeychainService, kKeychainAccount, this, [done = std::move(done)](std::optional<QString> token) {
+        if (token && token->isEmpty())
+            token.reset();
+        done(token);
+    });
 }
 
 void AppleMusicAuthManager::saveUserToken(const QString& token)

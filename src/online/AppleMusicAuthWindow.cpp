@@ -78,8 +78,7 @@ QString stringMember(const QVariantMap& map, const QString& key, const QString& 
 
 AppleMusicAuthWindow::AppleMusicAuthWindow(QString developerToken, ResultHandler onResult)
     : AppleMusicAuthWindow(std::move(developerToken), std::move(onResult), Options())
-{
-}
+{}
 
 AppleMusicAuthWindow::AppleMusicAuthWindow(QString developerToken, ResultHandler onResult, Options options)
     : developerToken_(std::move(developerToken))
@@ -107,8 +106,8 @@ QString AppleMusicAuthWindow::defaultPagePath()
 QString AppleMusicAuthWindow::defaultPluginPath()
 {
     const QString folder = QCoreApplication::applicationDirPath();
-    return firstExisting({folder + QLatin1Char('/') + kPluginName,
-                          folder + QStringLiteral("/../lib/orvella/") + kPluginName});
+    return firstExisting(
+        {folder + QLatin1Char('/') + kPluginName, folder + QStringLiteral("/../lib/orvella/") + kPluginName});
 }
 
 QString AppleMusicAuthWindow::jsString(const QString& text)
@@ -127,12 +126,13 @@ QString AppleMusicAuthWindow::jsString(const QString& text)
 
 QString AppleMusicAuthWindow::userScript(const QString& developerToken, const QString& allowedPage)
 {
-    return QStringLiteral("(function () {\n"
-                          "  var allowed = %1;\n"
-                          "  var here = location.protocol === \"file:\" ? location.href.split(/[?#]/)[0] : location.origin;\n"
-                          "  if (window.top === window && here === allowed)\n"
-                          "    window.OrvellaDeveloperToken = %2;\n"
-                          "})();\n")
+    return QStringLiteral(
+               "(function () {\n"
+               "  var allowed = %1;\n"
+               "  var here = location.protocol === \"file:\" ? location.href.split(/[?#]/)[0] : location.origin;\n"
+               "  if (window.top === window && here === allowed)\n"
+               "    window.OrvellaDeveloperToken = %2;\n"
+               "})();\n")
                .arg(jsString(allowedPage), jsString(developerToken))
         + QString::fromUtf8(kConsoleForwarding);
 }

@@ -26,7 +26,7 @@ public:
     static inline const QString kPluginName = QStringLiteral("orvella_webauth.so");
 
     struct Options {
-        QString pagePath;   // empty: the page installed beside the program
+        QString pagePath; // empty: the page installed beside the program
         QString pluginPath; // empty: the web view plugin beside the program
         HostFactory makeHost; // empty: the plugin's
         quint16 firstPort = AppleMusicAuthLoopback::kFirstPort;

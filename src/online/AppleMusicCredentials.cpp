@@ -9,10 +9,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
-AppleMusicCredentials& AppleMusicCredentials::shared()
-{
-    return AppContext::current().shared<AppleMusicCredentials>();
-}
+AppleMusicCredentials& AppleMusicCredentials::shared() { return AppContext::current().shared<AppleMusicCredentials>(); }
 
 QString AppleMusicCredentials::keyID()
 {

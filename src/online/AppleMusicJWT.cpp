@@ -84,7 +84,7 @@ QByteArray AppleMusicJWT::headerJSON(const QString& keyID)
 }
 
 std::variant<QByteArray, AppleMusicJWT::SigningError> AppleMusicJWT::claimsJSON(const QString& teamID, double now,
-                                                                                 double ttlSeconds)
+                                                                                double ttlSeconds)
 {
     const double expires = now + ttlSeconds;
     if (!fitsInt64(now) || !fitsInt64(expires))

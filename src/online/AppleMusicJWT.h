@@ -10,7 +10,7 @@ class AppleMusicJWT {
 public:
     enum class SigningError {
         missingP8File, // reported by the token loader, never here
-        malformedP8,   // not an unencrypted P-256 private key in PEM form
+        malformedP8, // not an unencrypted P-256 private key in PEM form
         signingFailed,
         base64Failed, // never raised
     };

@@ -40,12 +40,15 @@ public:
     {
         if (name == u"p") {
             inLine_ = true;
-            lineStart_ = AppleMusicLyricsService::parseTime(attribute(attributes, QLatin1StringView("begin"))).value_or(0);
+            lineStart_ =
+                AppleMusicLyricsService::parseTime(attribute(attributes, QLatin1StringView("begin"))).value_or(0);
             wordsThisLine_.clear();
             lineTextBuffer_.clear();
         } else if (name == u"span") {
-            const std::optional<double> begin = AppleMusicLyricsService::parseTime(attribute(attributes, QLatin1StringView("begin")));
-            const std::optional<double> end = AppleMusicLyricsService::parseTime(attribute(attributes, QLatin1StringView("end")));
+            const std::optional<double> begin =
+                AppleMusicLyricsService::parseTime(attribute(attributes, QLatin1StringView("begin")));
+            const std::optional<double> end =
+                AppleMusicLyricsService::parseTime(attribute(attributes, QLatin1StringView("end")));
             if (!begin || !end)
                 return;
             inWord_ = true;

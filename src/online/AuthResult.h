@@ -24,8 +24,7 @@ private:
     AuthResult(Kind kind, QString text)
         : kind_(kind)
         , text_(std::move(text))
-    {
-    }
+    {}
 
     Kind kind_;
     QString text_;

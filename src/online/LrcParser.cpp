@@ -10,10 +10,7 @@ namespace LrcParser {
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
+bool isBlank(QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; }
 
 // Splits at ":" or "." and drops empty pieces.
 QList<QStringView> pieces(QStringView text, QChar separator)
@@ -102,7 +99,8 @@ std::optional<qint64> wholeNumber(QStringView text)
         if (c < u'0' || c > u'9')
             return std::nullopt;
         // Accumulate negatively so the lowest value fits too.
-        if (__builtin_mul_overflow(value, qint64(10), &value) || __builtin_sub_overflow(value, qint64(c - u'0'), &value))
+        if (__builtin_mul_overflow(value, qint64(10), &value)
+            || __builtin_sub_overflow(value, qint64(c - u'0'), &value))
             return std::nullopt;
     }
     if (!negative) {

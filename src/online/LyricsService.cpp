@@ -26,31 +26,26 @@ qsizetype characterCount(const QString& text)
 
 } // namespace
 
-LyricsService& LyricsService::shared()
-{
-    return AppContext::current().shared<LyricsService>();
-}
+LyricsService& LyricsService::shared() { return AppContext::current().shared<LyricsService>(); }
 
 LyricsService::LyricsService()
     : baseAddress_(AppContext::current().defaults().string(kBaseAddressKey).value_or(kDefaultBaseAddress))
     , network_(new QNetworkAccessManager(this))
 {
-    AppContext::current().notifications().addObserver(appleMusicAuthChangedNotification, this, [this](const QVariantMap&) {
-        dlog(QStringLiteral("auth changed — flushing cache, refetching active"));
-        cache_.clear();
-        if (lastRequest_) {
-            const auto [title, artist, album] = *lastRequest_;
-            fetch(title, artist, album);
-        }
-    });
+    AppContext::current().notifications().addObserver(
+        appleMusicAuthChangedNotification, this, [this](const QVariantMap&) {
+            dlog(QStringLiteral("auth changed — flushing cache, refetching active"));
+            cache_.clear();
+            if (lastRequest_) {
+                const auto [title, artist, album] = *lastRequest_;
+                fetch(title, artist, album);
+            }
+        });
 }
 
 LyricsService::~LyricsService() = default;
 
-QList<SyncedLyric> LyricsService::parseSyncedLyrics(const QString& text)
-{
-    return LrcParser::parse(text);
-}
+QList<SyncedLyric> LyricsService::parseSyncedLyrics(const QString& text) { return LrcParser::parse(text); }
 
 void LyricsService::fetch(const QString& title, const QString& artist, const QString& album)
 {
@@ -120,18 +115,19 @@ void LyricsService::get(const QUrl& url, const QString& step, std::function<void
     request.maxBodyBytes = kMaxBodyBytes;
     inflightStep_ = step;
     const quint64 id = ++inflightId_;
-    inflightTask_ = HttpPolicy::send(*network_, request, this, [this, id, step, handle](const HttpPolicy::Result& result) {
-        // A finished transfer is no longer there to cancel.
-        if (id == inflightId_)
-            inflightTask_.clear();
-        if (!result.isAnswer())
-            dlog(step + QStringLiteral(" ERROR: ") + result.errorText);
-        dlog(QStringLiteral("%1 status=%2 bytes=%3")
-                 .arg(step)
-                 .arg(result.isAnswer() ? result.status : -1)
-                 .arg(result.body.size()));
-        handle(result);
-    });
+    inflightTask_ =
+        HttpPolicy::send(*network_, request, this, [this, id, step, handle](const HttpPolicy::Result& result) {
+            // A finished transfer is no longer there to cancel.
+            if (id == inflightId_)
+                inflightTask_.clear();
+            if (!result.isAnswer())
+                dlog(step + QStringLiteral(" ERROR: ") + result.errorText);
+            dlog(QStringLiteral("%1 status=%2 bytes=%3")
+                     .arg(step)
+                     .arg(result.isAnswer() ? result.status : -1)
+                     .arg(result.body.size()));
+            handle(result);
+        });
 }
 
 void LyricsService::cancelInflight()
@@ -146,9 +142,10 @@ void LyricsService::cancelInflight()
 
 void LyricsService::fetchExact(const QString& title, const QString& artist, const QString& album, const QString& key)
 {
-    const QUrl url = endpoint(QStringLiteral("/api/get"), {{QStringLiteral("track_name"), title},
-                                                           {QStringLiteral("artist_name"), artist},
-                                                           {QStringLiteral("album_name"), album}});
+    const QUrl url = endpoint(QStringLiteral("/api/get"),
+                              {{QStringLiteral("track_name"), title},
+                               {QStringLiteral("artist_name"), artist},
+                               {QStringLiteral("album_name"), album}});
     if (url.isEmpty()) {
         setLoading(false);
         return;

@@ -48,18 +48,19 @@ SpotifyAPI& SpotifyAPI::shared() { return AppContext::current().shared<SpotifyAP
 
 SpotifyAPI::SpotifyAPI()
     : SpotifyAPI(buildSettings())
-{
-}
+{}
 
 SpotifyAPI::SpotifyAPI(Settings settings)
     : settings_(std::move(settings))
     , network_(new QNetworkAccessManager(this))
-{
-}
+{}
 
 SpotifyAPI::~SpotifyAPI() = default;
 
-void SpotifyAPI::dlog(const QString& message) { AppContext::current().log().append(QStringLiteral("SpotifyAPI"), message); }
+void SpotifyAPI::dlog(const QString& message)
+{
+    AppContext::current().log().append(QStringLiteral("SpotifyAPI"), message);
+}
 
 QList<SpotifyAPI::UpNextTrack> SpotifyAPI::cachedQueue()
 {
@@ -118,7 +119,8 @@ void SpotifyAPI::fetchWithToken(const QString& token)
         }
         const QJsonValue queue = document.object().value(QStringLiteral("queue"));
         const QJsonArray entries = queue.toArray();
-        const bool allObjects = std::all_of(entries.begin(), entries.end(), [](const QJsonValue& v) { return v.isObject(); });
+        const bool allObjects =
+            std::all_of(entries.begin(), entries.end(), [](const QJsonValue& v) { return v.isObject(); });
         if (!queue.isArray() || !allObjects) {
             dlog(QStringLiteral("queue: no `queue` field in response, status=%1").arg(status));
             finish(false);

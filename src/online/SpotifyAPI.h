@@ -26,7 +26,8 @@ public:
 
     // Posted on the notification center, without user information, after
     // each successful queue fetch.
-    static inline const QString queueRefreshedNotification = QStringLiteral("com.quillfen.orvella.spotifyQueueRefreshed");
+    static inline const QString queueRefreshedNotification =
+        QStringLiteral("com.quillfen.orvella.spotifyQueueRefreshed");
     static constexpr double cacheLifetime = 4.0;
     static constexpr double kRequestTimeoutSeconds = 5;
 

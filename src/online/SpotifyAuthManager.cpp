@@ -87,7 +87,8 @@ std::optional<QString> queryValue(const QString& query, const QString& name)
 
 QByteArray pageFor(bool connected)
 {
-    const QByteArray heading = connected ? QByteArrayLiteral("\xE2\x9C\x93 Connected") : QByteArrayLiteral("Connection failed");
+    const QByteArray heading =
+        connected ? QByteArrayLiteral("\xE2\x9C\x93 Connected") : QByteArrayLiteral("Connection failed");
     return QByteArrayLiteral("<!DOCTYPE html>\n"
                              "<html>\n"
                              "<head>\n"
@@ -143,15 +144,15 @@ void dropConnection(QTcpSocket* socket)
 
 SpotifyAuthManager::Settings SpotifyAuthManager::buildSettings()
 {
-    return Settings{QStringLiteral(ORVELLA_SPOTIFY_CLIENT_ID), QUrl(QStringLiteral(ORVELLA_SPOTIFY_ACCOUNTS_BASE)), 7421};
+    return Settings{QStringLiteral(ORVELLA_SPOTIFY_CLIENT_ID), QUrl(QStringLiteral(ORVELLA_SPOTIFY_ACCOUNTS_BASE)),
+                    7421};
 }
 
 SpotifyAuthManager& SpotifyAuthManager::shared() { return AppContext::current().shared<SpotifyAuthManager>(); }
 
 SpotifyAuthManager::SpotifyAuthManager()
     : SpotifyAuthManager(buildSettings())
-{
-}
+{}
 
 SpotifyAuthManager::SpotifyAuthManager(Settings settings)
     : settings_(std::move(settings))
@@ -300,8 +301,9 @@ void SpotifyAuthManager::startAuthorization()
         return;
     }
     pendingRedirectURI_ = redirectURI();
-    signInExpiry_ = ScheduledTask(&AppContext::current().scheduler(),
-                                  AppContext::current().scheduler().after(kSignInLifetimeSeconds, this, [this] { endSignIn(); }));
+    signInExpiry_ =
+        ScheduledTask(&AppContext::current().scheduler(),
+                      AppContext::current().scheduler().after(kSignInLifetimeSeconds, this, [this] { endSignIn(); }));
 
     const QList<QPair<QString, QString>> items{
         {QStringLiteral("client_id"), settings_.clientID},
@@ -331,7 +333,8 @@ bool SpotifyAuthManager::startLoopbackListener(QString* error)
         return false;
     }
     connect(server, &QTcpServer::acceptError, this, [server](QAbstractSocket::SocketError) {
-        qCWarning(onlineLog).noquote() << QStringLiteral("[Orvella] Loopback listener failed: ") + server->errorString();
+        qCWarning(onlineLog).noquote() << QStringLiteral("[Orvella] Loopback listener failed: ")
+                + server->errorString();
     });
     connect(server, &QTcpServer::newConnection, this, &SpotifyAuthManager::acceptConnections);
     listener_ = server;
@@ -384,8 +387,9 @@ void SpotifyAuthManager::handleLoopbackConnection(QTcpSocket* socket, const QByt
     const QString query = mark < 0 ? QString() : target.mid(mark + 1);
 
     // Only the browser coming back from this sign-in ends it.
-    const bool isRedirect = listener_ && pieces.size() >= 2 && pieces[0] == QLatin1String("GET") && path == kRedirectPath
-        && !pendingState_.isEmpty() && queryValue(query, QStringLiteral("state")) == pendingState_;
+    const bool isRedirect = listener_ && pieces.size() >= 2 && pieces[0] == QLatin1String("GET")
+        && path == kRedirectPath && !pendingState_.isEmpty()
+        && queryValue(query, QStringLiteral("state")) == pendingState_;
     if (!isRedirect) {
         closeAfterSending(socket, replyWith("404 Not Found", QByteArray(), QByteArray()));
         return;
@@ -439,7 +443,8 @@ void SpotifyAuthManager::exchangeCodeForToken(const QString& code, const QString
         const bool usable = result.isAnswer() && result.status == 200 && json.value(kAccessTokenKey).isString();
         if (!usable) {
             // The status only: the reply may echo the code.
-            qCWarning(onlineLog).noquote() << QStringLiteral("[Orvella] Spotify token exchange failed (HTTP %1)").arg(result.status);
+            qCWarning(onlineLog).noquote()
+                << QStringLiteral("[Orvella] Spotify token exchange failed (HTTP %1)").arg(result.status);
             return;
         }
         // A disconnect while the exchange ran wins over its answer.

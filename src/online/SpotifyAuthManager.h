@@ -26,7 +26,7 @@ class SpotifyAuthManager : public QObject {
 public:
     struct Settings {
         QString clientID;
-        QUrl accountsBase;           // authorize and token endpoints
+        QUrl accountsBase; // authorize and token endpoints
         quint16 listenerPort = 7421; // 0: any free port (tests)
     };
     // The values this build was configured with.

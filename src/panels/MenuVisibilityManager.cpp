@@ -8,8 +8,7 @@ MenuVisibilityManager& MenuVisibilityManager::shared() { return AppContext::curr
 MenuVisibilityManager::Switch::Switch(UserDefaults& defaults, const QString& key)
     : setting(defaults, key, true)
     , value(setting.value())
-{
-}
+{}
 
 MenuVisibilityManager::MenuVisibilityManager()
     : showUpNext_(AppContext::current().defaults(), kShowUpNextKey)
@@ -18,8 +17,7 @@ MenuVisibilityManager::MenuVisibilityManager()
     , showAudioSources_(AppContext::current().defaults(), kShowAudioSourcesKey)
     , showListeningStats_(AppContext::current().defaults(), kShowListeningStatsKey)
     , showRecentlyPlayed_(AppContext::current().defaults(), kShowRecentlyPlayedKey)
-{
-}
+{}
 
 MenuVisibilityManager::~MenuVisibilityManager() = default;
 

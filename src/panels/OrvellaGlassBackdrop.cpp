@@ -14,7 +14,4 @@ QColor OrvellaGlassBackdrop::fillColor() const
     return QColor(40, 40, 44, 199);
 }
 
-void OrvellaGlassBackdrop::paint(QPainter& painter, const QRectF& rect) const
-{
-    painter.fillRect(rect, fillColor());
-}
+void OrvellaGlassBackdrop::paint(QPainter& painter, const QRectF& rect) const { painter.fillRect(rect, fillColor()); }

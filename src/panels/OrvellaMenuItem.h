@@ -37,7 +37,9 @@ struct OrvellaMenuItem {
 
     using Kind = std::variant<Header, Info, Action, Toggle, Submenu, Separator>;
 
-    explicit OrvellaMenuItem(Kind itemKind) : kind(std::move(itemKind)) {}
+    explicit OrvellaMenuItem(Kind itemKind)
+        : kind(std::move(itemKind))
+    {}
 
     Kind kind;
 

@@ -101,4 +101,3 @@ bool OrvellaMenuPanel::handleKeyPress(const QKeyEvent& key)
     }
     return false;
 }
-

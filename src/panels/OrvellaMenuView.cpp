@@ -37,10 +37,7 @@ QFont systemFont(int pixelSize, QFont::Weight weight)
     return font;
 }
 
-double lineHeight(int pixelSize, QFont::Weight weight)
-{
-    return QFontMetricsF(systemFont(pixelSize, weight)).height();
-}
+double lineHeight(int pixelSize, QFont::Weight weight) { return QFontMetricsF(systemFont(pixelSize, weight)).height(); }
 
 bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
@@ -128,8 +125,8 @@ void OrvellaMenuView::layoutList(const std::vector<OrvellaMenuItem>& items, cons
         if (i > 0)
             y += kRowSpacing;
         const double height = rowHeight(item);
-        out.push_back(Row{key, depth, QRectF(kPadding + indent, y, kRowWidth - indent, height), item,
-                          isInteractive(item)});
+        out.push_back(
+            Row{key, depth, QRectF(kPadding + indent, y, kRowWidth - indent, height), item, isInteractive(item)});
         y += height;
         const auto* submenu = std::get_if<OrvellaMenuItem::Submenu>(&item.kind);
         if (submenu && expandedKey_ == key && !submenu->children.empty()) {
@@ -308,10 +305,12 @@ void OrvellaMenuView::paintBackground(QPainter& painter) const
     OrvellaGlassBackdrop().paint(painter, frame);
     painter.fillRect(frame, black(0.18));
     const QRectF sheen(frame.left(), frame.top(), frame.width(), std::min(26.0, frame.height()));
-    painter.fillRect(sheen, Painting::verticalGradient(QRectF(frame.left(), frame.top(), frame.width(), 26),
-                                                      {{0, white(0.18)}, {0.5, white(0.04)}, {1, white(0)}}));
+    painter.fillRect(sheen,
+                     Painting::verticalGradient(QRectF(frame.left(), frame.top(), frame.width(), 26),
+                                                {{0, white(0.18)}, {0.5, white(0.04)}, {1, white(0)}}));
     const QRectF shadeBand(frame.left(), frame.bottom() - 14, frame.width(), 14);
-    painter.fillRect(shadeBand.intersected(frame), Painting::verticalGradient(shadeBand, {{0, black(0)}, {1, black(0.1)}}));
+    painter.fillRect(shadeBand.intersected(frame),
+                     Painting::verticalGradient(shadeBand, {{0, black(0)}, {1, black(0.1)}}));
     painter.restore();
     Painting::strokeInnerBorder(
         painter, [](const QRectF& r) { return Painting::continuousRoundedRect(r, kCornerRadius); }, frame, 0.5,
@@ -326,8 +325,8 @@ void OrvellaMenuView::paintRow(QPainter& painter, const Row& row) const
         const double titleHeight = lineHeight(13, QFont::DemiBold);
         const QPainterPath note = SystemSymbol::path(QStringLiteral("music.note"), 11, QFont::DemiBold);
         const double noteWidth = note.boundingRect().width();
-        SystemSymbol::draw(painter, QStringLiteral("music.note"), QPointF(inner.left() + noteWidth / 2, inner.center().y()),
-                           11, QFont::DemiBold, white(0.55));
+        SystemSymbol::draw(painter, QStringLiteral("music.note"),
+                           QPointF(inner.left() + noteWidth / 2, inner.center().y()), 11, QFont::DemiBold, white(0.55));
         const double textLeft = inner.left() + noteWidth + 6;
         const double textWidth = inner.right() - textLeft;
         drawLine(painter, header->title, systemFont(13, QFont::DemiBold), white(0.95),
@@ -378,7 +377,8 @@ void OrvellaMenuView::paintRow(QPainter& painter, const Row& row) const
         trailing = 12;
     }
     if (mark)
-        SystemSymbol::draw(painter, *mark, QPointF(inner.right() - trailing / 2, midY), markSize, QFont::Bold, markColor);
+        SystemSymbol::draw(painter, *mark, QPointF(inner.right() - trailing / 2, midY), markSize, QFont::Bold,
+                           markColor);
 
     const double titleLeft = inner.left() + kIconCell + 10;
     const double titleRight = inner.right() - (mark ? trailing + 10 : 0);

@@ -61,8 +61,8 @@ private:
 
     void observe(QObject& object);
     std::vector<Row> layoutRows(const std::vector<OrvellaMenuItem>& items) const;
-    void layoutList(const std::vector<OrvellaMenuItem>& items, const QString& parentKey, int depth,
-                    double indent, double& y, std::vector<Row>& out) const;
+    void layoutList(const std::vector<OrvellaMenuItem>& items, const QString& parentKey, int depth, double indent,
+                    double& y, std::vector<Row>& out) const;
     void apply(std::vector<Row> rows);
     void reportSize();
     const Row* interactiveRowAt(QPointF point) const;

@@ -43,7 +43,8 @@ void OrvellaPreviewPanel::present()
     if (presented_ || closing_)
         return;
     presented_ = true;
-    const std::optional<ScreenArea> screen = PanelPlacement::screenFor(anchorRect_, screens ? screens() : std::vector<ScreenArea>());
+    const std::optional<ScreenArea> screen =
+        PanelPlacement::screenFor(anchorRect_, screens ? screens() : std::vector<ScreenArea>());
     if (!screen) {
         // Nowhere to show it; the owner must still be able to open the next one.
         closing_ = true;
@@ -51,8 +52,8 @@ void OrvellaPreviewPanel::present()
             done();
         return;
     }
-    const QRect placed = PanelPlacement::centredBelow(anchorRect_, shell_->frame().size(), screen->available, kGap,
-                                                      kScreenMargin);
+    const QRect placed =
+        PanelPlacement::centredBelow(anchorRect_, shell_->frame().size(), screen->available, kGap, kScreenMargin);
     shell_->show(QRect(placed.x(), placed.y(), placed.width(), 0));
     shell_->animate(placed, 1.0, kOpenDuration, PanelShell::cubicBezier({0.22, 1.2}, {0.36, 1.0}));
 }

@@ -4,11 +4,11 @@
 #include "design/SystemSymbol.h"
 #include "design/ThemeManager.h"
 #include "nowplaying/NowPlayingService.h"
+#include "nowplaying/TrackTimeText.h"
 #include "online/LyricsService.h"
 #include "panels/LyricLineSearch.h"
 #include "panels/OrvellaGlassBackdrop.h"
 #include "panels/ScrubModel.h"
-#include "nowplaying/TrackTimeText.h"
 #include "panels/TransportButton.h"
 #include "platform/MainQueue.h"
 
@@ -230,10 +230,7 @@ QString OrvellaPreviewView::lineText(int index, const QList<SyncedLyric>& lines,
 
 QSize OrvellaPreviewView::sizeHint() const { return QSize(int(kWidth), int(std::ceil(height_))); }
 
-TransportButton* OrvellaPreviewView::transportButton(TransportRole role) const
-{
-    return buttons_[size_t(role)];
-}
+TransportButton* OrvellaPreviewView::transportButton(TransportRole role) const { return buttons_[size_t(role)]; }
 
 void OrvellaPreviewView::layoutContent()
 {
@@ -254,13 +251,16 @@ void OrvellaPreviewView::layoutContent()
     titleLines_ = wrapTwoLines(title, titleFont, kContentWidth);
     titleRect_ = QRectF(kSidePadding, y, kContentWidth, lineHeight(titleFont) * titleLines_.size());
     y = titleRect_.bottom();
-    artistLine_ = artist.isEmpty() ? QString() : QFontMetricsF(artistFont).elidedText(oneLine(artist), Qt::ElideRight, kContentWidth);
+    artistLine_ = artist.isEmpty()
+        ? QString()
+        : QFontMetricsF(artistFont).elidedText(oneLine(artist), Qt::ElideRight, kContentWidth);
     artistRect_ = QRectF();
     if (!artist.isEmpty()) {
         artistRect_ = QRectF(kSidePadding, y + 4, kContentWidth, lineHeight(artistFont));
         y = artistRect_.bottom();
     }
-    albumLine_ = album.isEmpty() ? QString() : QFontMetricsF(albumFont).elidedText(oneLine(album), Qt::ElideRight, kContentWidth);
+    albumLine_ = album.isEmpty() ? QString()
+                                 : QFontMetricsF(albumFont).elidedText(oneLine(album), Qt::ElideRight, kContentWidth);
     albumRect_ = QRectF();
     if (!album.isEmpty()) {
         albumRect_ = QRectF(kSidePadding, y + 4, kContentWidth, lineHeight(albumFont));
@@ -549,8 +549,7 @@ void OrvellaPreviewView::paintLyrics(QPainter& painter)
         }
         painter.setFont(font);
         painter.setPen(Painting::white(missing ? 0.4 : 0.55));
-        painter.drawText(QRectF(lyricsRect_.left(), y, lyricsRect_.width(), textHeight), Qt::AlignCenter,
-                         placeholder_);
+        painter.drawText(QRectF(lyricsRect_.left(), y, lyricsRect_.width(), textHeight), Qt::AlignCenter, placeholder_);
         painter.restore();
         return;
     }
@@ -567,8 +566,8 @@ void OrvellaPreviewView::paintLyrics(QPainter& painter)
         painter.setClipRect(box);
         const double progress = slot.outgoing() ? slot.incomingOpacity() : 1.0;
         if (const auto& outgoing = slot.outgoing())
-            AppleMusicLyricRow::paint(painter, box.translated(0, -spec.distance * progress), outgoing->text,
-                                      spec.state, 1.0 - progress);
+            AppleMusicLyricRow::paint(painter, box.translated(0, -spec.distance * progress), outgoing->text, spec.state,
+                                      1.0 - progress);
         AppleMusicLyricRow::paint(painter, box.translated(0, spec.distance * (1.0 - progress)), slot.current().text,
                                   spec.state, progress);
         painter.restore();

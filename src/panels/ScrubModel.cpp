@@ -9,8 +9,7 @@
 ScrubModel::ScrubModel(Seek seek, std::function<void()> onChange)
     : seek_(std::move(seek))
     , onChange_(std::move(onChange))
-{
-}
+{}
 
 bool ScrubModel::usable(double width, double duration)
 {

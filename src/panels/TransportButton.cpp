@@ -160,6 +160,6 @@ void TransportButton::paintEvent(QPaintEvent*)
         SystemSymbol::draw(layer, symbol_.current(), centre, style_.symbolSize, QFont::DemiBold, incoming);
     };
     // The glow fades with the hover.
-    Painting::drawWithShadow(painter, disc.adjusted(-2, -2, 2, 2), Painting::white(0.18 * h), h > 0 ? 10 : 0,
-                             QPointF(), content);
+    Painting::drawWithShadow(painter, disc.adjusted(-2, -2, 2, 2), Painting::white(0.18 * h), h > 0 ? 10 : 0, QPointF(),
+                             content);
 }

@@ -14,8 +14,7 @@ WidgetManager& WidgetManager::shared() { return AppContext::current().shared<Wid
 WidgetManager::Switch::Switch(UserDefaults& defaults, const QString& key, bool fallback)
     : setting(defaults, key, fallback)
     , value(setting.value())
-{
-}
+{}
 
 WidgetManager::WidgetManager()
     : isEnabled_(AppContext::current().defaults(), kEnabledKey, false)
@@ -30,8 +29,7 @@ WidgetManager::WidgetManager()
         return std::make_unique<WidgetWindow>(service);
     })
     , screenArea_(&WidgetManager::mainScreenVisibleFrame)
-{
-}
+{}
 
 WidgetManager::~WidgetManager() = default;
 

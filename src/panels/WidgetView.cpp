@@ -3,10 +3,10 @@
 #include "design/Painting.h"
 #include "design/SystemSymbol.h"
 #include "nowplaying/NowPlayingService.h"
+#include "nowplaying/TrackTimeText.h"
 #include "online/LyricsService.h"
 #include "panels/LyricLineSearch.h"
 #include "panels/OrvellaGlassBackdrop.h"
-#include "nowplaying/TrackTimeText.h"
 #include "panels/TransportButton.h"
 #include "panels/WidgetManager.h"
 #include "platform/MainQueue.h"
@@ -78,14 +78,15 @@ QRectF capsule(double x, double centreY, double width, double height)
 WidgetView::WidgetView(NowPlayingService& service, QWidget* parent)
     : QWidget(parent)
     , service_(&service)
-    , scrub_([this](double seconds) {
-        if (service_)
-            service_->seekTo(seconds);
-    },
-             [this] {
-                 progressActive_.moveTo(scrub_.isActive() ? 1 : 0, kActiveSpring);
-                 update();
-             })
+    , scrub_(
+          [this](double seconds) {
+              if (service_)
+                  service_->seekTo(seconds);
+          },
+          [this] {
+              progressActive_.moveTo(scrub_.isActive() ? 1 : 0, kActiveSpring);
+              update();
+          })
     , progressActive_(0, [this] { update(); })
     , closeOpacity_(0, [this] { update(); })
     , lyric_(kNoLyric, [this] { update(); })
@@ -95,12 +96,13 @@ WidgetView::WidgetView(NowPlayingService& service, QWidget* parent)
 
     const auto makeButton = [this](Control role, double symbolSize, double diameter, double fill, bool big,
                                    const QString& symbol, void (NowPlayingService::*command)()) {
-        auto* button = new TransportButton(TransportButton::Style{symbolSize, diameter, fill, big}, symbol,
-                                           [this, command] {
-                                               if (service_)
-                                                   (service_.data()->*command)();
-                                           },
-                                           this);
+        auto* button = new TransportButton(
+            TransportButton::Style{symbolSize, diameter, fill, big}, symbol,
+            [this, command] {
+                if (service_)
+                    (service_.data()->*command)();
+            },
+            this);
         button->onHoverReport = [this, role](bool inside) { buttonHover(role, inside); };
         button->onPressReport = [this, role](bool pressing) { buttonPress(role, pressing); };
         button->installEventFilter(this);
@@ -138,9 +140,9 @@ WidgetView::WidgetView(NowPlayingService& service, QWidget* parent)
     connect(&service, &NowPlayingService::durationChanged, this, redraw);
     connect(&service, &NowPlayingService::elapsedChanged, this, redraw);
     connect(&service, &NowPlayingService::isPlayingChanged, this, redraw);
-    for (auto changed : {&WidgetManager::showArtworkChanged, &WidgetManager::showTitleChanged,
-                         &WidgetManager::showArtistChanged, &WidgetManager::showProgressChanged,
-                         &WidgetManager::showTransportChanged})
+    for (auto changed :
+         {&WidgetManager::showArtworkChanged, &WidgetManager::showTitleChanged, &WidgetManager::showArtistChanged,
+          &WidgetManager::showProgressChanged, &WidgetManager::showTransportChanged})
         connect(&widget, changed, this, redraw);
     connect(&widget, &WidgetManager::showLyricChanged, this, [this](bool on) {
         const bool turnedOn = on && !lyricSwitch_;
@@ -185,8 +187,8 @@ WidgetView::Layout WidgetView::layoutFor(QSizeF size, const Elements& e)
     const double lyricHeight = kLyricTopPadding + lineHeight(lyricFont());
     double textHeight = 0;
     int lines = 0;
-    for (const auto& [shown, height] : {std::pair{e.title, titleHeight}, std::pair{e.artist, artistHeight},
-                                        std::pair{e.lyric, lyricHeight}}) {
+    for (const auto& [shown, height] :
+         {std::pair{e.title, titleHeight}, std::pair{e.artist, artistHeight}, std::pair{e.lyric, lyricHeight}}) {
         if (!shown)
             continue;
         textHeight += (lines++ > 0 ? kLineSpacing : 0) + height;
@@ -299,8 +301,8 @@ void WidgetView::refresh()
 void WidgetView::placeButtons()
 {
     const Layout layout = currentLayout();
-    for (const auto& [button, rect] : {std::pair{prev_, layout.prev}, std::pair{play_, layout.play},
-                                       std::pair{next_, layout.next}}) {
+    for (const auto& [button, rect] :
+         {std::pair{prev_, layout.prev}, std::pair{play_, layout.play}, std::pair{next_, layout.next}}) {
         button->setVisible(rect.has_value());
         if (!rect)
             continue;

@@ -211,8 +211,9 @@ WidgetWindow::WidgetWindow(NowPlayingService& service)
 
     // The gate follows the owner a turn later, starting with its value now.
     WidgetManager& manager = WidgetManager::shared();
-    connect(&manager, &WidgetManager::allowWindowDragChanged, this, [this](bool allow) { movable_ = allow; },
-            Qt::QueuedConnection);
+    connect(
+        &manager, &WidgetManager::allowWindowDragChanged, this, [this](bool allow) { movable_ = allow; },
+        Qt::QueuedConnection);
     dispatchMain(this, [this] { movable_ = WidgetManager::shared().allowWindowDrag(); });
 }
 
@@ -291,20 +292,19 @@ void WidgetWindow::persistFrame()
 {
     const QRectF now = frame();
     lastSaved_ = now;
-    AppContext::current().defaults().setDictionary(
-        WidgetManager::keyFrame, QVariantMap{{QStringLiteral("x"), now.x()},
-                                             {QStringLiteral("y"), now.y()},
-                                             {QStringLiteral("w"), now.width()},
-                                             {QStringLiteral("h"), now.height()}});
+    AppContext::current().defaults().setDictionary(WidgetManager::keyFrame,
+                                                   QVariantMap{{QStringLiteral("x"), now.x()},
+                                                               {QStringLiteral("y"), now.y()},
+                                                               {QStringLiteral("w"), now.width()},
+                                                               {QStringLiteral("h"), now.height()}});
 }
 
 QRectF WidgetWindow::initialFrame(const QVariant& stored, const std::optional<QRectF>& mainVisible,
                                   const QList<QRectF>& screens)
 {
     const QRectF fallback = mainVisible
-                                ? WidgetManager::defaultFrame(*mainVisible)
-                                : QRectF(kFallbackOrigin, kFallbackOrigin, WidgetManager::kDefaultWidth,
-                                         WidgetManager::kDefaultHeight);
+        ? WidgetManager::defaultFrame(*mainVisible)
+        : QRectF(kFallbackOrigin, kFallbackOrigin, WidgetManager::kDefaultWidth, WidgetManager::kDefaultHeight);
     if (stored.typeId() != QMetaType::QVariantMap)
         return fallback;
     const QVariantMap map = stored.toMap();

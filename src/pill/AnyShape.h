@@ -11,7 +11,9 @@ class AnyShape {
 public:
     using PathFunction = std::function<QPainterPath(const QRectF&)>;
 
-    explicit AnyShape(PathFunction path) : path_(std::move(path)) {}
+    explicit AnyShape(PathFunction path)
+        : path_(std::move(path))
+    {}
 
     static AnyShape circle();
     static AnyShape continuousRoundedRect(double radius);

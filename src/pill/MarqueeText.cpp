@@ -95,10 +95,7 @@ void MarqueeText::updateTimeline()
         timeline_.stop();
 }
 
-void MarqueeText::resizeEvent(QResizeEvent*)
-{
-    updateTimeline();
-}
+void MarqueeText::resizeEvent(QResizeEvent*) { updateTimeline(); }
 
 double MarqueeText::offset() const
 {

@@ -16,8 +16,8 @@ class MarqueeText : public QWidget {
 public:
     static constexpr double kHeight = 14;
     static constexpr double kFontSize = 10;
-    static constexpr double kSpeed = 30;  // points per second
-    static constexpr double kGap = 35;    // between the end of the text and its copy
+    static constexpr double kSpeed = 30; // points per second
+    static constexpr double kGap = 35; // between the end of the text and its copy
     static constexpr double kPause = 0.6; // seconds still before moving
     static constexpr double kLeadingFade = 6;
     static constexpr double kTrailingFade = 8;

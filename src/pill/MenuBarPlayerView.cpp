@@ -208,7 +208,6 @@ NowPlayingService* MenuBarPlayerView::service() const { return service_; }
 QSize MenuBarPlayerView::sizeHint() const
 {
     return QSize(int(std::lround(PillVisibilityManager::shared().preferredPillWidth())), 28);
-
 }
 
 MenuBarPlayerView::Elements MenuBarPlayerView::elements() const
@@ -240,9 +239,9 @@ bool MenuBarPlayerView::isAnimating() const
     for (const auto& [key, value] : hover_)
         if (value->isAnimating())
             return true;
-    return art_.isAnimating() || playSymbol_.isAnimating() || tintColor_.isAnimating()
-        || tintPresence_.isAnimating() || expanded_.isAnimating() || fill_.isAnimating() || knob_.isAnimating()
-        || marquee_->hasTimeline() || visualizer_->isAnimating();
+    return art_.isAnimating() || playSymbol_.isAnimating() || tintColor_.isAnimating() || tintPresence_.isAnimating()
+        || expanded_.isAnimating() || fill_.isAnimating() || knob_.isAnimating() || marquee_->hasTimeline()
+        || visualizer_->isAnimating();
 }
 
 // MARK: Published state
@@ -700,17 +699,18 @@ void MenuBarPlayerView::paintBackground(QPainter& painter) const
     }
 
     // Top highlight over the first 10 pt and the bottom shade over the last 6.
-    painter.fillPath(shape, Painting::verticalGradient(QRectF(0, 0, bounds.width(), 10),
-                                                       {{0, white(0.16)}, {0.45, white(0.04)}, {1, white(0)}}));
-    painter.fillPath(shape, Painting::verticalGradient(QRectF(0, bounds.height() - 6, bounds.width(), 6),
-                                                       {{0, black(0)}, {1, black(0.08)}}));
+    painter.fillPath(shape,
+                     Painting::verticalGradient(QRectF(0, 0, bounds.width(), 10),
+                                                {{0, white(0.16)}, {0.45, white(0.04)}, {1, white(0)}}));
+    painter.fillPath(shape,
+                     Painting::verticalGradient(QRectF(0, bounds.height() - 6, bounds.width(), 6),
+                                                {{0, black(0)}, {1, black(0.08)}}));
     Painting::strokeInnerBorder(
         painter, [](const QRectF& r) { return Painting::continuousRoundedRect(r, kPillRadius - 0.25); }, bounds, 0.5,
         Painting::verticalGradient(bounds, {{0, white(0.28)}, {0.4, white(0.10)}, {1, white(0.05)}}));
 }
 
-void MenuBarPlayerView::drawArt(QPainter& painter, const QRectF& frame, const ArtContent& content,
-                                double opacity) const
+void MenuBarPlayerView::drawArt(QPainter& painter, const QRectF& frame, const ArtContent& content, double opacity) const
 {
     if (opacity <= 0)
         return;
@@ -723,25 +723,25 @@ void MenuBarPlayerView::drawArt(QPainter& painter, const QRectF& frame, const Ar
     painter.scale(scale, scale);
     painter.translate(-centre);
     const QPainterPath clip = Painting::continuousRoundedRect(frame, kArtRadius);
-    Painting::drawWithShadow(painter, frame.adjusted(-1, -1, 1, 1), white(0.15 * hovered), 5, QPointF(0, 0),
-                             [&](QPainter& p) {
-                                 if (content.image) {
-                                     const qreal ratio = Painting::devicePixelRatio(p) * scale;
-                                     const int pixels = std::max(1, int(std::ceil(frame.width() * ratio)));
-                                     const QImage& square = scaledArt(*content.image, pixels);
-                                     QBrush brush(square);
-                                     brush.setTransform(QTransform::fromTranslate(frame.left(), frame.top())
-                                                            .scale(frame.width() / pixels, frame.height() / pixels));
-                                     p.fillPath(clip, brush);
-                                 } else {
-                                     p.fillPath(clip, white(0.06));
-                                     SystemSymbol::draw(p, QStringLiteral("music.note"), centre, 6, QFont::DemiBold,
-                                                        white(mixValues(0.4, 0.7, hovered)));
-                                 }
-                                 Painting::strokeInnerBorder(
-                                     p, [](const QRectF& r) { return Painting::continuousRoundedRect(r, kArtRadius - 0.25); },
-                                     frame, 0.5, white(mixValues(0.1, 0.35, hovered)));
-                             });
+    Painting::drawWithShadow(
+        painter, frame.adjusted(-1, -1, 1, 1), white(0.15 * hovered), 5, QPointF(0, 0), [&](QPainter& p) {
+            if (content.image) {
+                const qreal ratio = Painting::devicePixelRatio(p) * scale;
+                const int pixels = std::max(1, int(std::ceil(frame.width() * ratio)));
+                const QImage& square = scaledArt(*content.image, pixels);
+                QBrush brush(square);
+                brush.setTransform(QTransform::fromTranslate(frame.left(), frame.top())
+                                       .scale(frame.width() / pixels, frame.height() / pixels));
+                p.fillPath(clip, brush);
+            } else {
+                p.fillPath(clip, white(0.06));
+                SystemSymbol::draw(p, QStringLiteral("music.note"), centre, 6, QFont::DemiBold,
+                                   white(mixValues(0.4, 0.7, hovered)));
+            }
+            Painting::strokeInnerBorder(
+                p, [](const QRectF& r) { return Painting::continuousRoundedRect(r, kArtRadius - 0.25); }, frame, 0.5,
+                white(mixValues(0.1, 0.35, hovered)));
+        });
     painter.restore();
 }
 
@@ -767,23 +767,23 @@ void MenuBarPlayerView::drawButton(QPainter& painter, const QString& key, const 
     painter.scale(scale, scale);
     painter.translate(-centre);
     const AnyShape shape = isPlay ? AnyShape::circle() : AnyShape::continuousRoundedRect(kButtonRadius);
-    Painting::drawWithShadow(painter, frame.adjusted(-1, -1, 1, 1), white(0.1 * hovered), 4, QPointF(0, 0),
-                             [&](QPainter& p) {
-                                 const double fill = isPlay ? mixValues(0.1, 0.2, hovered) : mixValues(0, 0.12, hovered);
-                                 if (fill > 0)
-                                     p.fillPath(shape.path(frame), white(fill));
-                                 if (isPlay)
-                                     Painting::strokeInnerBorder(
-                                         p, [&shape](const QRectF& r) { return shape.path(r); }, frame, 0.5,
-                                         white(mixValues(0.12, 0.25, hovered)));
-                                 const QColor ink = white(isPlay ? mixValues(0.9, 1.0, hovered) : mixValues(0.7, 0.95, hovered));
-                                 if (isPlay)
-                                     playSymbol_.draw(p, centre, 7.5, QFont::Bold, ink);
-                                 else
-                                     SystemSymbol::draw(p, key == BtnFrames::prev ? QStringLiteral("backward.fill")
-                                                                                   : QStringLiteral("forward.fill"),
-                                                        centre, 7, QFont::DemiBold, ink);
-                             });
+    Painting::drawWithShadow(
+        painter, frame.adjusted(-1, -1, 1, 1), white(0.1 * hovered), 4, QPointF(0, 0), [&](QPainter& p) {
+            const double fill = isPlay ? mixValues(0.1, 0.2, hovered) : mixValues(0, 0.12, hovered);
+            if (fill > 0)
+                p.fillPath(shape.path(frame), white(fill));
+            if (isPlay)
+                Painting::strokeInnerBorder(
+                    p, [&shape](const QRectF& r) { return shape.path(r); }, frame, 0.5,
+                    white(mixValues(0.12, 0.25, hovered)));
+            const QColor ink = white(isPlay ? mixValues(0.9, 1.0, hovered) : mixValues(0.7, 0.95, hovered));
+            if (isPlay)
+                playSymbol_.draw(p, centre, 7.5, QFont::Bold, ink);
+            else
+                SystemSymbol::draw(
+                    p, key == BtnFrames::prev ? QStringLiteral("backward.fill") : QStringLiteral("forward.fill"),
+                    centre, 7, QFont::DemiBold, ink);
+        });
     painter.restore();
 }
 
@@ -801,9 +801,10 @@ void MenuBarPlayerView::drawProgressBar(QPainter& painter) const
     painter.fillPath(Painting::continuousRoundedRect(track, 1.5), white(mixValues(0.08, 0.12, expanded)));
     if (fillWidth > 0) {
         const QRectF filled(bar.left(), track.top(), fillWidth, thickness);
-        painter.fillPath(Painting::continuousRoundedRect(filled, 1.5),
-                         Painting::horizontalGradient(filled, {{0, white(mixValues(0.4, 0.6, expanded))},
-                                                               {1, white(mixValues(0.4, 0.9, expanded))}}));
+        painter.fillPath(
+            Painting::continuousRoundedRect(filled, 1.5),
+            Painting::horizontalGradient(
+                filled, {{0, white(mixValues(0.4, 0.6, expanded))}, {1, white(mixValues(0.4, 0.9, expanded))}}));
     }
     const double knob = std::clamp(knob_.value(), 0.0, 1.0);
     if (knob > 0) {

@@ -8,8 +8,7 @@ PillVisibilityManager& PillVisibilityManager::shared() { return AppContext::curr
 PillVisibilityManager::Switch::Switch(UserDefaults& defaults, const QString& key)
     : setting(defaults, key, true)
     , value(setting.value())
-{
-}
+{}
 
 // A missing or non-Boolean value leaves the element shown; nothing is written.
 PillVisibilityManager::PillVisibilityManager()
@@ -18,8 +17,7 @@ PillVisibilityManager::PillVisibilityManager()
     , showTitle_(AppContext::current().defaults(), kShowTitleKey)
     , showPrevButton_(AppContext::current().defaults(), kShowPrevButtonKey)
     , showNextButton_(AppContext::current().defaults(), kShowNextButtonKey)
-{
-}
+{}
 
 PillVisibilityManager::~PillVisibilityManager() = default;
 

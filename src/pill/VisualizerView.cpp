@@ -18,10 +18,7 @@ constexpr double kReferenceOffset = 978307200.0;
 
 double referenceSeconds(const QDateTime& date) { return double(date.toMSecsSinceEpoch()) / 1000.0 - kReferenceOffset; }
 
-double secondsBetween(const QDateTime& from, const QDateTime& to)
-{
-    return double(from.msecsTo(to)) / 1000.0;
-}
+double secondsBetween(const QDateTime& from, const QDateTime& to) { return double(from.msecsTo(to)) / 1000.0; }
 
 } // namespace
 
@@ -47,17 +44,14 @@ void VisualizerView::setService(NowPlayingService* service)
     disconnect(serviceConnection_);
     service_ = service;
     if (service) {
-        serviceConnection_ = connect(service, &NowPlayingService::isPlayingChanged, this,
-                                     [this](bool playing) { setPlaying(playing); });
+        serviceConnection_ =
+            connect(service, &NowPlayingService::isPlayingChanged, this, [this](bool playing) { setPlaying(playing); });
         setPlaying(service->isPlaying());
     }
     evaluate();
 }
 
-QSize VisualizerView::sizeHint() const
-{
-    return drawn_ ? QSize(int(kCanvasWidth), int(kTotalHeight)) : QSize(0, 0);
-}
+QSize VisualizerView::sizeHint() const { return drawn_ ? QSize(int(kCanvasWidth), int(kTotalHeight)) : QSize(0, 0); }
 
 void VisualizerView::setPlaying(bool playing)
 {

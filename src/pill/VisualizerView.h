@@ -37,8 +37,8 @@ public:
         double react;
         double speed;
     };
-    static constexpr std::array<BarProfile, kBarCount> kBarProfiles{
-        BarProfile{0.9, 1.8}, BarProfile{1.0, 2.6}, BarProfile{0.85, 3.3}, BarProfile{0.7, 4.1}};
+    static constexpr std::array<BarProfile, kBarCount> kBarProfiles{BarProfile{0.9, 1.8}, BarProfile{1.0, 2.6},
+                                                                    BarProfile{0.85, 3.3}, BarProfile{0.7, 4.1}};
 
     // The service may come later through setService(); without one nothing plays.
     explicit VisualizerView(NowPlayingService* service = nullptr, QWidget* parent = nullptr);

@@ -17,8 +17,8 @@ class AudioOutputDevices : public QObject {
 public:
     struct Sink {
         std::uint32_t index = 0; // the server's number for the sink; 0 is a valid one
-        QString name;            // stable across restarts
-        QString description;     // what people read; empty when the server gives none
+        QString name; // stable across restarts
+        QString description; // what people read; empty when the server gives none
 
         friend bool operator==(const Sink&, const Sink&) = default;
     };

@@ -12,8 +12,7 @@ QDateTime SystemClock::wallNow() const { return QDateTime::currentDateTimeUtc();
 
 ManualClock::ManualClock(QDateTime wallStart)
     : wallStart_(std::move(wallStart))
-{
-}
+{}
 
 double ManualClock::now() const
 {

@@ -67,8 +67,7 @@ struct Descriptor {
 DebugLog::DebugLog(QString path, std::shared_ptr<const Clock> clock)
     : path_(std::move(path))
     , clock_(std::move(clock))
-{
-}
+{}
 
 DebugLog::~DebugLog() { drain(); }
 
@@ -132,12 +131,11 @@ void DebugLog::appendAt(const QDateTime& when, const QString& tag, const QString
 
 void DebugLog::enqueue(const QString& message)
 {
-    std::call_once(queueOnce_, [this] { queue_ = std::make_unique<SerialQueue>(QStringLiteral("com.quillfen.orvella.dlog")); });
+    std::call_once(queueOnce_,
+                   [this] { queue_ = std::make_unique<SerialQueue>(QStringLiteral("com.quillfen.orvella.dlog")); });
     // Take the time now, not when the queue gets to it.
     const QDateTime when = clock_->wallNow();
-    queue_->async([this, when, message] {
-        appendAt(when, QString(), message);
-    });
+    queue_->async([this, when, message] { appendAt(when, QString(), message); });
 }
 
 void DebugLog::drain()

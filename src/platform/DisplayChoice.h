@@ -11,18 +11,18 @@
 struct DisplayChoice {
     enum class Outcome {
         asConfigured, // run; Qt's platform is left as it was chosen
-        x11,          // run on X11
-        xwayland,     // run on X11 inside a Wayland session
-        noDisplay,    // no X display to run on: say so and exit
+        x11, // run on X11
+        xwayland, // run on X11 inside a Wayland session
+        noDisplay, // no X display to run on: say so and exit
     };
     static constexpr int kNoDisplayExitStatus = 2;
 
     Outcome outcome = Outcome::asConfigured;
 
     struct Environment {
-        QByteArray display;        // DISPLAY
+        QByteArray display; // DISPLAY
         QByteArray waylandDisplay; // WAYLAND_DISPLAY
-        QByteArray qpaPlatform;    // QT_QPA_PLATFORM
+        QByteArray qpaPlatform; // QT_QPA_PLATFORM
     };
     // `reachable` tells whether an X server answers at a DISPLAY value.
     static DisplayChoice decide(const Environment& environment,

@@ -10,7 +10,7 @@ class FrontmostApplication {
 public:
     struct Application {
         QString bundleId; // empty when it has none
-        qint64 pid = 0;   // 0 when unknown
+        qint64 pid = 0; // 0 when unknown
     };
 
     virtual ~FrontmostApplication() = default;

@@ -83,8 +83,8 @@ private:
         unsigned long count = 0;
         unsigned long remaining = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display_, window, property, 0, 1, False, type, &actualType, &format, &count,
-                               &remaining, &data)
+        if (XGetWindowProperty(display_, window, property, 0, 1, False, type, &actualType, &format, &count, &remaining,
+                               &data)
                 != Success
             || !data)
             return std::nullopt;

@@ -54,7 +54,11 @@ public:
     // position, unshifted, as a key cap shows it (letters in upper case);
     // nothing without a display, for keys without a printable symbol and for
     // codes that name no key.
-    virtual std::optional<QString> keyLabel(std::uint32_t keyCode) { (void)keyCode; return std::nullopt; }
+    virtual std::optional<QString> keyLabel(std::uint32_t keyCode)
+    {
+        (void)keyCode;
+        return std::nullopt;
+    }
 
     // Grabs on the root window of an X display (nullptr or empty: $DISPLAY),
     // read on the thread that creates it. With no display every

@@ -66,8 +66,7 @@ public:
         {
             X11ErrorTrap trap(display_);
             for (const unsigned int variant : lockVariants())
-                XGrabKey(display_, grab.keycode, grab.modifiers | variant, root_, False, GrabModeAsync,
-                         GrabModeAsync);
+                XGrabKey(display_, grab.keycode, grab.modifiers | variant, root_, False, GrabModeAsync, GrabModeAsync);
             refused = trap.failedSinceLastCheck();
         }
         if (refused || suspended_ > 0)
@@ -211,10 +210,7 @@ private:
 
     // A grab matches one exact modifier state, so the chord is grabbed again
     // with Caps Lock and Num Lock on.
-    std::set<unsigned int> lockVariants() const
-    {
-        return {0u, LockMask, numLockMask_, LockMask | numLockMask_};
-    }
+    std::set<unsigned int> lockVariants() const { return {0u, LockMask, numLockMask_, LockMask | numLockMask_}; }
 
     void ungrab(const Grab& grab)
     {
@@ -227,7 +223,8 @@ private:
     // the socket will not announce again.
     void drainSoon()
     {
-        QMetaObject::invokeMethod(notifier_.get(), [this] { readEvents(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            notifier_.get(), [this] { readEvents(); }, Qt::QueuedConnection);
     }
 
     void readEvents()

@@ -51,8 +51,7 @@ class X11GlobalPointerWatch final : public GlobalPointerWatch {
 public:
     explicit X11GlobalPointerWatch(const QString& displayName)
         : displayName_(displayName.toLocal8Bit())
-    {
-    }
+    {}
 
     ~X11GlobalPointerWatch() override
     {
@@ -120,7 +119,8 @@ private:
         // Once start() returns, every later press is seen.
         XSync(display_, False);
         // Events read while waiting for a reply are not announced again.
-        QMetaObject::invokeMethod(notifier_.get(), [this] { readEvents(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            notifier_.get(), [this] { readEvents(); }, Qt::QueuedConnection);
     }
 
     void readEvents()

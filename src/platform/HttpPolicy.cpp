@@ -44,8 +44,7 @@ public:
         , deadline_(clock_->now() + deadlineSeconds)
         , maxBodyBytes_(maxBodyBytes)
         , stop_(stop)
-    {
-    }
+    {}
 
     ~CallImpl() override
     {
@@ -194,18 +193,17 @@ private:
     bool finished_ = false;
 };
 
-QPointer<HttpPolicy::Call> start(QNetworkAccessManager& network, const HttpPolicy::Request& request,
-                                 QObject* context, HttpPolicy::Callback done, std::shared_ptr<Clock> clock,
-                                 const std::atomic<bool>* stop)
+QPointer<HttpPolicy::Call> start(QNetworkAccessManager& network, const HttpPolicy::Request& request, QObject* context,
+                                 HttpPolicy::Callback done, std::shared_ptr<Clock> clock, const std::atomic<bool>* stop)
 {
     if (!clock)
         clock = AppContext::current().clockHandle();
-    auto* call = new CallImpl(context, std::move(done), std::move(clock), request.deadlineSeconds,
-                              request.maxBodyBytes, stop);
+    auto* call =
+        new CallImpl(context, std::move(done), std::move(clock), request.deadlineSeconds, request.maxBodyBytes, stop);
     if (!HttpPolicy::isAllowed(request.url, request.target)) {
         qCWarning(httpLog).noquote() << "[Orvella] refused a request to a disallowed address:"
-                                     << request.url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery |
-                                                                    QUrl::RemoveFragment);
+                                     << request.url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery
+                                                                    | QUrl::RemoveFragment);
         call->refuse();
         return call;
     }
@@ -214,9 +212,9 @@ QPointer<HttpPolicy::Call> start(QNetworkAccessManager& network, const HttpPolic
     outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     for (const auto& [name, value] : request.headers)
         outgoing.setRawHeader(name, value);
-    QNetworkReply* reply = request.method == "GET"    ? network.get(outgoing)
-                           : request.method == "POST" ? network.post(outgoing, request.body)
-                                                      : network.sendCustomRequest(outgoing, request.method, request.body);
+    QNetworkReply* reply = request.method == "GET" ? network.get(outgoing)
+        : request.method == "POST"                 ? network.post(outgoing, request.body)
+                                                   : network.sendCustomRequest(outgoing, request.method, request.body);
     call->start(reply);
     return call;
 }
@@ -234,8 +232,8 @@ QByteArray HttpPolicy::Result::header(const QByteArray& name) const
 bool HttpPolicy::isWebAddress(const QUrl& address)
 {
     const QString scheme = address.scheme();
-    return address.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
-           !address.host().isEmpty();
+    return address.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
+        && !address.host().isEmpty();
 }
 
 bool HttpPolicy::isAllowedBase(const QUrl& address)
@@ -272,11 +270,14 @@ HttpPolicy::Result HttpPolicy::sendAndWait(const Request& request, std::shared_p
         QNetworkAccessManager network;
         QEventLoop loop;
         bool reported = false;
-        start(network, request, &loop, [&](const Result& answer) {
-            result = answer;
-            reported = true;
-            loop.quit();
-        }, std::move(clock), stop);
+        start(
+            network, request, &loop,
+            [&](const Result& answer) {
+                result = answer;
+                reported = true;
+                loop.quit();
+            },
+            std::move(clock), stop);
         if (!reported)
             loop.exec();
     }

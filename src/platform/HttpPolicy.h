@@ -22,23 +22,23 @@ class QNetworkAccessManager;
 class HttpPolicy {
 public:
     enum class Error {
-        None,        // an HTTP answer arrived (any status)
-        TimedOut,    // the deadline passed before the whole answer was in
-        TooLarge,    // more than the cap arrived or was announced
-        Transport,   // no HTTP answer: connection, TLS, unsafe redirect, abort
+        None, // an HTTP answer arrived (any status)
+        TimedOut, // the deadline passed before the whole answer was in
+        TooLarge, // more than the cap arrived or was announced
+        Transport, // no HTTP answer: connection, TLS, unsafe redirect, abort
         RefusedBase, // the address is not one this request may go to
     };
 
     // Which addresses a request may go to.
     enum class Target {
-        WebAddress,  // any http or https address with a host
+        WebAddress, // any http or https address with a host
         AllowedBase, // https, or http to a loopback host
     };
 
     struct Request {
         QUrl url;
         QByteArray method = "GET"; // "GET" or "POST"
-        QByteArray body;           // sent with POST
+        QByteArray body; // sent with POST
         QList<QPair<QByteArray, QByteArray>> headers;
         Target target = Target::AllowedBase;
         double deadlineSeconds = 10;
@@ -77,8 +77,8 @@ public:
     // that thread; never when `context` is destroyed first (that aborts the
     // request). The deadline is measured on `clock`; the program's clock
     // when none is given.
-    static QPointer<Call> send(QNetworkAccessManager& network, const Request& request, QObject* context,
-                               Callback done, std::shared_ptr<Clock> clock = nullptr);
+    static QPointer<Call> send(QNetworkAccessManager& network, const Request& request, QObject* context, Callback done,
+                               std::shared_ptr<Clock> clock = nullptr);
 
     // Sends the request and waits for its result on the calling thread,
     // which needs no event loop of its own (the artwork worker). Setting

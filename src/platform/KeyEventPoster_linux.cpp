@@ -42,8 +42,8 @@ public:
         if (!display_)
             return false;
         const KeySym keysym = key == MediaKey::playPause ? XF86XK_AudioPlay
-            : key == MediaKey::next                     ? XF86XK_AudioNext
-                                                        : XF86XK_AudioPrev;
+            : key == MediaKey::next                      ? XF86XK_AudioNext
+                                                         : XF86XK_AudioPrev;
         const KeyCode code = XKeysymToKeycode(display_, keysym);
         if (code == 0)
             return false;

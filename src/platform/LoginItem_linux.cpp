@@ -36,8 +36,7 @@ public:
     XdgAutostartLoginItem(QString folder, QString programPath)
         : folder_(std::move(folder))
         , programPath_(std::move(programPath))
-    {
-    }
+    {}
 
     Status status() const override
     {

@@ -9,7 +9,4 @@ QMetaObject::Connection NotificationCenter::addObserver(const QString& name, QOb
                    });
 }
 
-void NotificationCenter::post(const QString& name, const QVariantMap& userInfo)
-{
-    Q_EMIT posted(name, userInfo);
-}
+void NotificationCenter::post(const QString& name, const QVariantMap& userInfo) { Q_EMIT posted(name, userInfo); }

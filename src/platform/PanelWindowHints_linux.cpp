@@ -35,7 +35,8 @@ std::vector<XRectangle> nativeRectangles(const QRegion& region, qreal ratio)
         const int top = int(std::floor(rect.y() * ratio));
         const int right = int(std::ceil((rect.x() + rect.width()) * ratio));
         const int bottom = int(std::ceil((rect.y() + rect.height()) * ratio));
-        out.push_back(XRectangle{short(left), short(top), (unsigned short)(right - left), (unsigned short)(bottom - top)});
+        out.push_back(
+            XRectangle{short(left), short(top), (unsigned short)(right - left), (unsigned short)(bottom - top)});
     }
     return out;
 }
@@ -59,8 +60,8 @@ public:
         // A utility window: unlike the menu types, openbox and xfwm4 still
         // give it the keyboard focus, which Escape needs.
         const Atom utility = XInternAtom(display, "_NET_WM_WINDOW_TYPE_UTILITY", False);
-        XChangeProperty(display, id, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(&utility), 1);
+        XChangeProperty(display, id, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&utility), 1);
         // On every desktop: the state for managers that follow it, the
         // desktop number for those that read only that.
         const Atom states[] = {XInternAtom(display, "_NET_WM_STATE_STICKY", False),
@@ -68,8 +69,8 @@ public:
         XChangeProperty(display, id, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeAppend,
                         reinterpret_cast<const unsigned char*>(states), 2);
         const long allDesktops = 0xFFFFFFFF;
-        XChangeProperty(display, id, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(&allDesktops), 1);
+        XChangeProperty(display, id, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&allDesktops), 1);
         trap.failedSinceLastCheck();
     }
 
@@ -147,11 +148,12 @@ private:
     void selectSelectionEvents(bool on)
     {
         const unsigned long mask = on ? XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask
-                                            | XFixesSelectionClientCloseNotifyMask
+                | XFixesSelectionClientCloseNotifyMask
                                       : 0;
         XFixesSelectSelectionInput(watchDisplay_, DefaultRootWindow(watchDisplay_), selection_, mask);
         XSync(watchDisplay_, False);
-        QMetaObject::invokeMethod(notifier_.get(), [this] { readEvents(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            notifier_.get(), [this] { readEvents(); }, Qt::QueuedConnection);
     }
 
     void readEvents()

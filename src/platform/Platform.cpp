@@ -10,17 +10,17 @@
 #include "platform/HapticFeedback.h"
 #include "platform/KeyEventPoster.h"
 #include "platform/LoginItem.h"
-#include "platform/mpris/MprisBridge.h"
 #include "platform/PanelWindowHints.h"
 #include "platform/Permissions.h"
+#include "platform/PowerSource.h"
 #include "platform/ScriptRunner.h"
 #include "platform/SecretStore.h"
-#include "platform/PowerSource.h"
 #include "platform/StatusBar.h"
 #include "platform/SystemMixSource.h"
 #include "platform/Updater.h"
 #include "platform/WidgetWindowHints.h"
 #include "platform/Workspace.h"
+#include "platform/mpris/MprisBridge.h"
 
 Platform::Platform() = default;
 Platform::~Platform() = default;

@@ -2,7 +2,10 @@
 
 namespace PlayerApps {
 
-QString appName(PlayerApp app) { return app == PlayerApp::spotify ? QStringLiteral("Spotify") : QStringLiteral("Music"); }
+QString appName(PlayerApp app)
+{
+    return app == PlayerApp::spotify ? QStringLiteral("Spotify") : QStringLiteral("Music");
+}
 
 QString bundleId(PlayerApp app)
 {

@@ -106,14 +106,16 @@ QString pauseIfPlaying(App app)
 
 QString musicLove()
 {
-    return tryBlock(tell(App::music), {QStringLiteral("set disliked of current track to false"),
-                                       QStringLiteral("set loved of current track to true")});
+    return tryBlock(tell(App::music),
+                    {QStringLiteral("set disliked of current track to false"),
+                     QStringLiteral("set loved of current track to true")});
 }
 
 QString musicDislike()
 {
-    return tryBlock(tell(App::music), {QStringLiteral("set loved of current track to false"),
-                                       QStringLiteral("set disliked of current track to true")});
+    return tryBlock(tell(App::music),
+                    {QStringLiteral("set loved of current track to false"),
+                     QStringLiteral("set disliked of current track to true")});
 }
 
 QString musicWrapped(const QString& statement) { return tryBlock(tell(App::music), {statement}); }
@@ -190,9 +192,10 @@ QString spotifySaveKeystroke()
     QString keystroke = QStringLiteral("tell spotifyProc to keystroke \"%1\"").arg(key);
     if (!modifiers.isEmpty())
         keystroke += QStringLiteral(" using {") + modifiers.join(QStringLiteral(", ")) + QLatin1Char('}');
-    return tryBlock(QStringLiteral("tell application \"System Events\""),
-                    {QStringLiteral("set spotifyProc to first process whose bundle identifier is \"com.spotify.client\""),
-                     keystroke});
+    return tryBlock(
+        QStringLiteral("tell application \"System Events\""),
+        {QStringLiteral("set spotifyProc to first process whose bundle identifier is \"com.spotify.client\""),
+         keystroke});
 }
 
 QString countTracks(App app) { return oneLiner(app, QStringLiteral("count tracks")); }

@@ -16,7 +16,8 @@ struct ProfileDaemon {
 
 // Newer daemons own both names; older ones only the second.
 constexpr ProfileDaemon kDaemons[] = {
-    {"org.freedesktop.UPower.PowerProfiles", "/org/freedesktop/UPower/PowerProfiles", "org.freedesktop.UPower.PowerProfiles"},
+    {"org.freedesktop.UPower.PowerProfiles", "/org/freedesktop/UPower/PowerProfiles",
+     "org.freedesktop.UPower.PowerProfiles"},
     {"net.hadess.PowerProfiles", "/net/hadess/PowerProfiles", "net.hadess.PowerProfiles"},
 };
 
@@ -68,9 +69,9 @@ private:
     QString readActiveProfile() const
     {
         for (const ProfileDaemon& daemon : kDaemons) {
-            QDBusMessage get = QDBusMessage::createMethodCall(QString::fromLatin1(daemon.service),
-                                                              QString::fromLatin1(daemon.path), kPropertiesInterface,
-                                                              QStringLiteral("Get"));
+            QDBusMessage get =
+                QDBusMessage::createMethodCall(QString::fromLatin1(daemon.service), QString::fromLatin1(daemon.path),
+                                               kPropertiesInterface, QStringLiteral("Get"));
             get << QString::fromLatin1(daemon.interface) << kActiveProfile;
             const QDBusMessage reply = bus_.call(get, QDBus::Block, kCallTimeoutMs);
             if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())

@@ -61,8 +61,8 @@ bool PulseConnection::startConnecting(QString* problem)
     pa_context_set_subscribe_callback(context_, &PulseConnection::contextEvent, this);
     const QByteArray server = server_.toUtf8();
     connectStarted_ = pa_rtclock_now();
-    if (pa_context_connect(context_, server.isEmpty() ? nullptr : server.constData(), PA_CONTEXT_NOAUTOSPAWN,
-                           nullptr) < 0) {
+    if (pa_context_connect(context_, server.isEmpty() ? nullptr : server.constData(), PA_CONTEXT_NOAUTOSPAWN, nullptr)
+        < 0) {
         if (problem)
             *problem = errorText();
         disconnect();
@@ -86,13 +86,14 @@ bool PulseConnection::connect(QString* problem)
         return false;
     pa_context* const attempt = context_;
     const bool settled = waitUntil([this, attempt] {
-        return context_ != attempt || pa_context_get_state(attempt) == PA_CONTEXT_READY ||
-               !PA_CONTEXT_IS_GOOD(pa_context_get_state(attempt));
+        return context_ != attempt || pa_context_get_state(attempt) == PA_CONTEXT_READY
+            || !PA_CONTEXT_IS_GOOD(pa_context_get_state(attempt));
     });
     if (context_ == attempt && isReady())
         return true;
     if (problem)
-        *problem = settled && context_ == attempt ? errorText() : QStringLiteral("the sound server did not answer in time");
+        *problem =
+            settled && context_ == attempt ? errorText() : QStringLiteral("the sound server did not answer in time");
     if (context_ == attempt)
         disconnect();
     return false;
@@ -102,8 +103,8 @@ void PulseConnection::connectWithoutWaiting()
 {
     if (!loop_ || isReady())
         return;
-    if (context_ && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) &&
-        pa_rtclock_now() - connectStarted_ < PulseWait::kTimeout)
+    if (context_ && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))
+        && pa_rtclock_now() - connectStarted_ < PulseWait::kTimeout)
         return;
     startConnecting(nullptr);
 }

@@ -33,7 +33,8 @@ bool finish(pa_threaded_mainloop* loop, pa_operation* op, const std::function<bo
 {
     if (!op)
         return false;
-    const bool ok = until(loop, [&] { return answered() || pa_operation_get_state(op) != PA_OPERATION_RUNNING; }, timeout);
+    const bool ok = until(
+        loop, [&] { return answered() || pa_operation_get_state(op) != PA_OPERATION_RUNNING; }, timeout);
     if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
         pa_operation_cancel(op);
     pa_operation_unref(op);

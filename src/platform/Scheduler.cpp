@@ -53,8 +53,7 @@ Scheduler::TaskId QtScheduler::every(double seconds, QObject* owner, std::functi
     return start(seconds, true, owner, std::move(work));
 }
 
-Scheduler::TaskId QtScheduler::start(double seconds, bool repeating, QObject* owner,
-                                     std::function<void()> work)
+Scheduler::TaskId QtScheduler::start(double seconds, bool repeating, QObject* owner, std::function<void()> work)
 {
     const TaskId id = nextId_++;
     // Parenting the timer to the owner drops the work together with it.
@@ -96,11 +95,9 @@ bool QtScheduler::isScheduled(TaskId id) const
 
 ManualScheduler::ManualScheduler(std::shared_ptr<ManualClock> clock)
     : clock_(std::move(clock))
-{
-}
+{}
 
-Scheduler::TaskId ManualScheduler::add(double seconds, double interval, QObject* owner,
-                                       std::function<void()> work)
+Scheduler::TaskId ManualScheduler::add(double seconds, double interval, QObject* owner, std::function<void()> work)
 {
     if (!std::isfinite(seconds) || seconds < 0)
         seconds = 0;

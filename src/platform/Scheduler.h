@@ -31,7 +31,10 @@ public:
 class ScheduledTask {
 public:
     ScheduledTask() = default;
-    ScheduledTask(Scheduler* scheduler, Scheduler::TaskId id) : scheduler_(scheduler), id_(id) {}
+    ScheduledTask(Scheduler* scheduler, Scheduler::TaskId id)
+        : scheduler_(scheduler)
+        , id_(id)
+    {}
     ScheduledTask(const ScheduledTask&) = delete;
     ScheduledTask& operator=(const ScheduledTask&) = delete;
     ScheduledTask(ScheduledTask&& other) noexcept { *this = std::move(other); }

@@ -178,8 +178,8 @@ private:
     {
         if (loggedNoService_ && loggedRefused_)
             return;
-        const bool noService = job->error() == QKeychain::NoBackendAvailable || job->error() == QKeychain::NotImplemented
-            || secretServiceMissing();
+        const bool noService = job->error() == QKeychain::NoBackendAvailable
+            || job->error() == QKeychain::NotImplemented || secretServiceMissing();
         if (noService ? loggedNoService_ : loggedRefused_)
             return;
         (noService ? loggedNoService_ : loggedRefused_) = true;
@@ -187,8 +187,8 @@ private:
             qCWarning(platformLog).noquote()
                 << "[Orvella] No Secret Service is running; account tokens are kept in memory until Orvella quits.";
         else
-            qCWarning(platformLog).noquote()
-                << "[Orvella] The keyring is locked or refused access; account tokens are kept in memory until Orvella quits.";
+            qCWarning(platformLog).noquote() << "[Orvella] The keyring is locked or refused access; account tokens are "
+                                                "kept in memory until Orvella quits.";
     }
 
     MemorySecrets memory_;

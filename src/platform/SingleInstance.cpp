@@ -10,8 +10,7 @@
 
 SingleInstance::SingleInstance(std::unique_ptr<QLockFile> lock)
     : lock_(std::move(lock))
-{
-}
+{}
 
 SingleInstance::~SingleInstance() = default;
 

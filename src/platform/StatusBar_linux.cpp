@@ -50,10 +50,10 @@ void applyDockHints(QWidget* window)
     const long left = long(std::lround(g.x() * ratio));
     const long right = long(std::lround((g.x() + g.width()) * ratio)) - 1;
     const long strut[12] = {0, 0, top, 0, 0, 0, 0, 0, left, right, 0, 0};
-    XChangeProperty(display, id, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
-    XChangeProperty(display, id, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 4);
+    XChangeProperty(display, id, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 12);
+    XChangeProperty(display, id, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 4);
     XFlush(display);
 }
 
@@ -66,7 +66,8 @@ std::vector<long> cardinals(Display* display, ::Window window, Atom property, lo
     unsigned char* data = nullptr;
     std::vector<long> values;
     if (XGetWindowProperty(display, window, property, 0, count, False, XA_CARDINAL, &type, &format, &items, &after,
-                           &data) == Success
+                           &data)
+            == Success
         && type == XA_CARDINAL && format == 32) {
         const long* numbers = reinterpret_cast<const long*>(data);
         values.assign(numbers, numbers + items);
@@ -162,7 +163,8 @@ private:
         unsigned long after = 0;
         unsigned char* data = nullptr;
         if (XGetWindowProperty(display_, root_, clientList_, 0, 4096, False, XA_WINDOW, &type, &format, &items, &after,
-                               &data) == Success
+                               &data)
+                == Success
             && type == XA_WINDOW && format == 32) {
             const long* ids = reinterpret_cast<const long*>(data);
             for (unsigned long i = 0; i < items; ++i)
@@ -175,7 +177,8 @@ private:
 
     void drainSoon()
     {
-        QMetaObject::invokeMethod(notifier_.get(), [this] { readEvents(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            notifier_.get(), [this] { readEvents(); }, Qt::QueuedConnection);
     }
 
     void readEvents()
@@ -232,8 +235,9 @@ public:
         : name_(std::move(name))
         , defaults_(defaults)
         , topInset_(std::move(topInset))
-        , window_(new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                             | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint))
+        , window_(new QWidget(nullptr,
+                              Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                  | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint))
     {
         window_->setAttribute(Qt::WA_ShowWithoutActivating);
         window_->setAttribute(Qt::WA_X11DoNotAcceptFocus);
@@ -323,7 +327,6 @@ public:
     }
 
 private:
-
     QString name_;
     UserDefaults& defaults_;
     TopInset topInset_;
@@ -338,8 +341,7 @@ private:
 
 DesktopStatusBar::DesktopStatusBar(UserDefaults& defaults)
     : defaults_(defaults)
-{
-}
+{}
 
 DesktopStatusBar::~DesktopStatusBar() = default;
 

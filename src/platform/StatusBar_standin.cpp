@@ -7,7 +7,9 @@ namespace {
 
 class StandinStatusItem final : public StatusItem {
 public:
-    explicit StandinStatusItem(QString name) : name_(std::move(name)) {}
+    explicit StandinStatusItem(QString name)
+        : name_(std::move(name))
+    {}
     ~StandinStatusItem() override { delete view_.data(); }
 
     QString autosaveName() const override { return name_; }

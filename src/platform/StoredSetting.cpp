@@ -26,8 +26,7 @@ StoredSetting<T>::StoredSetting(UserDefaults& defaults, QString key, T fallback)
     : defaults_(&defaults)
     , key_(std::move(key))
     , fallback_(std::move(fallback))
-{
-}
+{}
 
 template <typename T>
 std::optional<T> StoredSetting<T>::stored() const

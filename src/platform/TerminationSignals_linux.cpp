@@ -26,8 +26,7 @@ TerminationSignals::TerminationSignals(std::function<void()> onSignal, QObject* 
     notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char buffer[16];
-        while (::read(g_pipe[0], buffer, sizeof buffer) > 0) {
-        }
+        while (::read(g_pipe[0], buffer, sizeof buffer) > 0) {}
         if (onSignal_)
             onSignal_();
     });

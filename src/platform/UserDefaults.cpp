@@ -37,8 +37,8 @@ std::optional<QJsonValue> encode(const QVariant& value)
     case QMetaType::ULongLong:
     case QMetaType::ULong: {
         const qulonglong u = value.toULongLong();
-        const qint64 v = u > qulonglong(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
-                                                                             : qint64(u);
+        const qint64 v =
+            u > qulonglong(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(u);
         return QJsonObject{{QStringLiteral("int"), QString::number(v)}};
     }
     case QMetaType::Double:
@@ -258,7 +258,8 @@ void UserDefaults::scheduleWrite()
     }
     // The scheduler belongs to the GUI thread.
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { scheduleWrite(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { scheduleWrite(); }, Qt::QueuedConnection);
         return;
     }
     // The first change of a burst sets the time; the others ride along.

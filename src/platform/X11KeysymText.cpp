@@ -19,10 +19,9 @@ const QHash<unsigned long, char32_t>& legacyKeysyms()
 const QHash<unsigned long, char32_t>& deadKeys()
 {
     static const QHash<unsigned long, char32_t> table = {
-        {0xfe50, U'`'},    {0xfe51, U'\u00B4'}, {0xfe52, U'^'},      {0xfe53, U'~'},
-        {0xfe54, U'\u00AF'}, {0xfe55, U'\u02D8'}, {0xfe56, U'\u02D9'}, {0xfe57, U'\u00A8'},
-        {0xfe58, U'\u02DA'}, {0xfe59, U'\u02DD'}, {0xfe5a, U'\u02C7'}, {0xfe5b, U'\u00B8'},
-        {0xfe5c, U'\u02DB'},
+        {0xfe50, U'`'},      {0xfe51, U'\u00B4'}, {0xfe52, U'^'},      {0xfe53, U'~'},      {0xfe54, U'\u00AF'},
+        {0xfe55, U'\u02D8'}, {0xfe56, U'\u02D9'}, {0xfe57, U'\u00A8'}, {0xfe58, U'\u02DA'}, {0xfe59, U'\u02DD'},
+        {0xfe5a, U'\u02C7'}, {0xfe5b, U'\u00B8'}, {0xfe5c, U'\u02DB'},
     };
     return table;
 }

@@ -65,8 +65,7 @@ public:
     explicit AuthPanel(WebEngineAuthHost* host)
         : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint)
         , host_(host)
-    {
-    }
+    {}
 
 protected:
     void closeEvent(QCloseEvent* event) override
@@ -84,8 +83,7 @@ public:
     AuthPage(QWebEngineProfile* profile, WebEngineAuthHost* host)
         : QWebEnginePage(profile, host)
         , host_(host)
-    {
-    }
+    {}
 
 protected:
     QWebEnginePage* createWindow(WebWindowType) override { return host_->openPopup(); }
@@ -123,8 +121,7 @@ public:
     explicit AuthBridge(WebEngineAuthHost* host)
         : QObject(host)
         , host_(host)
-    {
-    }
+    {}
     Q_INVOKABLE void post(const QString& handler, const QString& json) { host_->deliver(handler, json); }
 
 private:

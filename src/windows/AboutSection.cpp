@@ -41,9 +41,9 @@ AboutSection::AboutSection(ApplicationVersion version, QWidget* parent)
         QStringLiteral("Permissions"),
         QStringLiteral("Re-run the onboarding flow if Orvella ever loses touch with your players over MPRIS or the "
                        "sound output's monitor (used for live audio capture)."));
-    setupPermissions_ = SettingsGroup::pushButton(QStringLiteral("Setup Permissions\u2026"),
-                                                  SettingsGroup::ButtonStyle::prominent,
-                                                  SettingsGroup::ControlSize::regular, permissions->card());
+    setupPermissions_ =
+        SettingsGroup::pushButton(QStringLiteral("Setup Permissions\u2026"), SettingsGroup::ButtonStyle::prominent,
+                                  SettingsGroup::ControlSize::regular, permissions->card());
     setupPermissions_->setObjectName(QStringLiteral("setupPermissions"));
     connect(setupPermissions_, &QPushButton::clicked, this, [] { OnboardingWindowController::show(); });
     permissions->content()->addWidget(setupPermissions_, 0, Qt::AlignLeft);
@@ -52,9 +52,9 @@ AboutSection::AboutSection(ApplicationVersion version, QWidget* parent)
         QStringLiteral("Updates"),
         QStringLiteral("New versions of Orvella arrive through your system's packages or a newer build from its "
                        "sources. Nothing is downloaded or installed from within the app itself."));
-    checkForUpdates_ = SettingsGroup::pushButton(QStringLiteral("Check for Updates\u2026"),
-                                                 SettingsGroup::ButtonStyle::prominent,
-                                                 SettingsGroup::ControlSize::regular, updates->card());
+    checkForUpdates_ =
+        SettingsGroup::pushButton(QStringLiteral("Check for Updates\u2026"), SettingsGroup::ButtonStyle::prominent,
+                                  SettingsGroup::ControlSize::regular, updates->card());
     checkForUpdates_->setObjectName(QStringLiteral("checkForUpdates"));
     connect(checkForUpdates_, &QPushButton::clicked, this, [] { UpdaterManager::shared().checkForUpdates(nullptr); });
     updates->content()->addWidget(checkForUpdates_, 0, Qt::AlignLeft);

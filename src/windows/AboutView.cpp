@@ -18,8 +18,8 @@ namespace {
 QUrl webPage(const QString& text)
 {
     const QUrl url(text, QUrl::StrictMode);
-    const bool usable = (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
-                        !url.host().isEmpty();
+    const bool usable =
+        (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) && !url.host().isEmpty();
     return usable ? url : QUrl();
 }
 
@@ -52,7 +52,11 @@ QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, Q
 
 QString rgba(const QColor& color)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF());
 }
 
 } // namespace
@@ -108,8 +112,8 @@ AboutView::AboutView(const QVariantMap& info, const Addresses& addresses, QWidge
     auto* platformLine = new QHBoxLayout;
     platformLine->setSpacing(6);
     platformLine->addStretch(1);
-    platformLine->addWidget(
-        textLabel(QStringLiteral("\u2726"), systemFont(11, QFont::DemiBold), QColor::fromRgbF(1.0f, 0.45f, 0.30f), this));
+    platformLine->addWidget(textLabel(QStringLiteral("\u2726"), systemFont(11, QFont::DemiBold),
+                                      QColor::fromRgbF(1.0f, 0.45f, 0.30f), this));
     platformLine->addWidget(textLabel(QStringLiteral("Built natively for the Linux desktop"),
                                       systemFont(11, QFont::Medium), OrvellaColor::textSecondary(), this));
     platformLine->addStretch(1);

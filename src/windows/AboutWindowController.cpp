@@ -9,10 +9,7 @@
 #include <QScreen>
 #include <QWidget>
 
-AboutWindowController& AboutWindowController::shared()
-{
-    return AppContext::current().shared<AboutWindowController>();
-}
+AboutWindowController& AboutWindowController::shared() { return AppContext::current().shared<AboutWindowController>(); }
 
 AboutWindowController::AboutWindowController() = default;
 AboutWindowController::~AboutWindowController() = default;
@@ -20,8 +17,8 @@ AboutWindowController::~AboutWindowController() = default;
 void AboutWindowController::show()
 {
     if (!window_) {
-        window_ = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                                         Qt::CustomizeWindowHint);
+        window_ = std::make_unique<QWidget>(
+            nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
         window_->setObjectName(QStringLiteral("about"));
         window_->setWindowTitle(QStringLiteral("About Orvella"));
         QPalette palette = window_->palette();

@@ -50,14 +50,15 @@ const QColor kSystemGreen(48, 209, 88);
 } // namespace
 
 AccountsSection::AccountsSection(SpotifyAuthManager& spotify, QWidget* parent)
-    : SettingsPage(QStringLiteral("Accounts"), QStringLiteral("Connect streaming services for richer playback metadata."),
-                   parent)
+    : SettingsPage(QStringLiteral("Accounts"),
+                   QStringLiteral("Connect streaming services for richer playback metadata."), parent)
     , spotify_(spotify)
 {
     if (!spotify_.isConfigured()) {
         SettingsGroup* group = addGroup(
             QStringLiteral("Spotify"),
-            QStringLiteral("This build of Orvella doesn't ship with a Spotify Client ID. Account connection is disabled."));
+            QStringLiteral(
+                "This build of Orvella doesn't ship with a Spotify Client ID. Account connection is disabled."));
         auto* line = new QWidget(group->card());
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
@@ -66,8 +67,9 @@ AccountsSection::AccountsSection(SpotifyAuthManager& spotify, QWidget* parent)
         symbol->setSymbol(QStringLiteral("exclamationmark.circle"), OrvellaColor::textMuted());
         symbol_ = symbol;
         row->addWidget(symbol, 0, Qt::AlignVCenter);
-        status_ = SettingsGroup::textLabel(QStringLiteral("Not configured"), SettingsGroup::systemFont(13, QFont::Normal),
-                                           OrvellaColor::textMuted(), line);
+        status_ =
+            SettingsGroup::textLabel(QStringLiteral("Not configured"), SettingsGroup::systemFont(13, QFont::Normal),
+                                     OrvellaColor::textMuted(), line);
         row->addWidget(status_, 0, Qt::AlignVCenter);
         row->addStretch(1);
         group->addRow(line);

@@ -161,11 +161,12 @@ CustomizationSection::CustomizationSection(PillVisibilityManager& pillVis, MenuV
     , menuStyle_(menuStyle)
 {
     using Pill = PillVisibilityManager;
-    SettingsGroup* pill = addGroup(
-        QStringLiteral("Menu Bar Pill"),
-        QStringLiteral("Choose which elements appear in your menu bar. The visualizer also turns off the underlying live "
-                       "audio analysis when disabled. The play / pause button stays \u2014 every other element is "
-                       "optional. The pill shrinks automatically when items are hidden."));
+    SettingsGroup* pill =
+        addGroup(QStringLiteral("Menu Bar Pill"),
+                 QStringLiteral(
+                     "Choose which elements appear in your menu bar. The visualizer also turns off the underlying live "
+                     "audio analysis when disabled. The play / pause button stays \u2014 every other element is "
+                     "optional. The pill shrinks automatically when items are hidden."));
     toggles_ << toggle(pill, QStringLiteral("Album art"), QStringLiteral("photo"), pillVis, &Pill::showAlbumArt,
                        &Pill::setShowAlbumArt, &Pill::showAlbumArtChanged);
     toggles_ << toggle(pill, QStringLiteral("Live visualizer"), QStringLiteral("waveform"), pillVis,
@@ -194,9 +195,10 @@ CustomizationSection::CustomizationSection(PillVisibilityManager& pillVis, MenuV
     toggles_ << toggle(menu, QStringLiteral("Recently Played"), QStringLiteral("clock.arrow.circlepath"), menuVis,
                        &Menu::showRecentlyPlayed, &Menu::setShowRecentlyPlayed, &Menu::showRecentlyPlayedChanged);
 
-    SettingsGroup* themes = addGroup(QStringLiteral("Theme"),
-                                     QStringLiteral("Sets the pill's color treatment. \"Album art\" extracts a tint from "
-                                                    "the currently-playing artwork."));
+    SettingsGroup* themes =
+        addGroup(QStringLiteral("Theme"),
+                 QStringLiteral("Sets the pill's color treatment. \"Album art\" extracts a tint from "
+                                "the currently-playing artwork."));
     auto* themeList = new QWidget(themes->card());
     auto* themeStack = new QVBoxLayout(themeList);
     themeStack->setContentsMargins(0, 0, 0, 0);

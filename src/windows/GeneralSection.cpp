@@ -15,10 +15,10 @@ GeneralSection::GeneralSection(AudioBridge& audio, bool launchAtLogin, bool anal
     : SettingsPage(QStringLiteral("General"),
                    QStringLiteral("Launch behavior, audio analysis, and privacy preferences."), parent)
 {
-    SettingsGroup* startup = addGroup(
-        QStringLiteral("Startup"),
-        QStringLiteral("Set Orvella to start automatically whenever you log in. Uses a standard XDG autostart "
-                       "entry \u2014 no background helper."));
+    SettingsGroup* startup =
+        addGroup(QStringLiteral("Startup"),
+                 QStringLiteral("Set Orvella to start automatically whenever you log in. Uses a standard XDG autostart "
+                                "entry \u2014 no background helper."));
     launchAtLogin_ = new SettingsToggleRow(QStringLiteral("Launch at Login"), QStringLiteral("power"), startup);
     startup->addRow(launchAtLogin_);
     launchAtLogin_->setOn(launchAtLogin);

@@ -73,8 +73,9 @@ void LinkChip::paintEvent(QPaintEvent*)
     painter.setFont(font);
     painter.setPen(ink);
     painter.drawText(QRectF(left, 0, textWidth + 1, bounds.height()), Qt::AlignVCenter | Qt::AlignLeft, label_);
-    SystemSymbol::draw(painter, systemImage_, QPointF(left + textWidth + kSpacing + kSymbolSize / 2, bounds.center().y()),
-                       kSymbolSize, QFont::DemiBold, ink);
+    SystemSymbol::draw(painter, systemImage_,
+                       QPointF(left + textWidth + kSpacing + kSymbolSize / 2, bounds.center().y()), kSymbolSize,
+                       QFont::DemiBold, ink);
 }
 
 void LinkChip::enterEvent(QEnterEvent* event)

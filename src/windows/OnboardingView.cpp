@@ -14,9 +14,9 @@
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QWindow>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -103,21 +103,23 @@ OnboardingView::OnboardingView(std::function<void()> onComplete, QWidget* parent
             "React to actual audio (reads the sound output). Off = synthetic animation.",
             Action::choiceOf([] { AudioBridge::shared().setEnabled(true); },
                              [] { AudioBridge::shared().setEnabled(false); }));
-    addCard("command", kBlue, "Accessibility",
-            "Optional. Lets Orvella control browser videos and other media via media keys.",
-            Action::permissionOf([] { return AppContext::current().platform().permissions->isAccessibilityTrusted(); },
-                                 [] { AppContext::current().platform().workspace->open(QUrl(kAccessibilitySettings)); }));
+    addCard(
+        "command", kBlue, "Accessibility",
+        "Optional. Lets Orvella control browser videos and other media via media keys.",
+        Action::permissionOf([] { return AppContext::current().platform().permissions->isAccessibilityTrusted(); },
+                             [] { AppContext::current().platform().workspace->open(QUrl(kAccessibilitySettings)); }));
     stack->addLayout(cardStack);
     // Never touching the button, also when the texts need all the height.
     stack->addSpacing(kMinimumGapAboveButton);
     stack->addStretch(1);
 
-    auto* button = new OrvellaPrimaryButton(QStringLiteral("Get Started"), false, OrvellaPrimaryButton::Tone::brand,
-                                            [this] {
-                                                if (onComplete_)
-                                                    onComplete_();
-                                            },
-                                            this);
+    auto* button = new OrvellaPrimaryButton(
+        QStringLiteral("Get Started"), false, OrvellaPrimaryButton::Tone::brand,
+        [this] {
+            if (onComplete_)
+                onComplete_();
+        },
+        this);
     getStarted_ = button;
     auto* buttonRow = new QVBoxLayout;
     buttonRow->setContentsMargins(28, 0, 28, 0);

@@ -50,8 +50,8 @@ OnboardingWindowController* OnboardingWindowController::current()
 }
 
 OnboardingWindowController::OnboardingWindowController()
-    : window_(std::make_unique<QWidget>(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                                     Qt::CustomizeWindowHint))
+    : window_(std::make_unique<QWidget>(
+        nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint))
 {
     window_->setObjectName(QStringLiteral("onboarding"));
     window_->setWindowTitle(QStringLiteral("Welcome to Orvella"));

@@ -54,7 +54,8 @@ QString buttonStyle(const QString& text)
 // The filled circle with a check mark, in green at 0.7.
 class CheckMark : public QWidget {
 public:
-    explicit CheckMark(QWidget* parent) : QWidget(parent)
+    explicit CheckMark(QWidget* parent)
+        : QWidget(parent)
     {
         setObjectName(QStringLiteral("checkmark"));
         setFixedSize(20, 20);
@@ -78,7 +79,10 @@ protected:
 // The icon tile: the symbol on a soft gradient of its own colour.
 class IconTile : public QWidget {
 public:
-    IconTile(QString icon, QColor color, QWidget* parent) : QWidget(parent), icon_(std::move(icon)), color_(color)
+    IconTile(QString icon, QColor color, QWidget* parent)
+        : QWidget(parent)
+        , icon_(std::move(icon))
+        , color_(color)
     {
         setFixedSize(int(kTileSize), int(kTileSize));
     }
@@ -147,10 +151,11 @@ PermissionCard::PermissionCard(QString icon, QColor iconColor, QString title, QS
     , description_(std::move(description))
     , action_(std::move(action))
     , hover_(0, [this] { update(); })
-    , reveal_(0, [this] {
-        setRevealOpacity(reveal_.value());
-        update();
-    })
+    , reveal_(0,
+              [this] {
+                  setRevealOpacity(reveal_.value());
+                  update();
+              })
     , controlFade_(1, [this] {
         if (!controlOpacity_ || !actionButton_)
             return;
@@ -178,8 +183,7 @@ PermissionCard::PermissionCard(QString icon, QColor iconColor, QString title, QS
     // the choice depends on.
     titleText_ = new ClampedText(title_, systemFont(13, QFont::DemiBold), OrvellaColor::textPrimary(), 0, this);
     titleText_->setObjectName(QStringLiteral("title"));
-    descriptionText_ =
-        new ClampedText(description_, systemFont(11, QFont::Normal), OrvellaColor::textMuted(), 3, this);
+    descriptionText_ = new ClampedText(description_, systemFont(11, QFont::Normal), OrvellaColor::textMuted(), 3, this);
     descriptionText_->setObjectName(QStringLiteral("description"));
     text->addWidget(titleText_);
     text->addWidget(descriptionText_);
@@ -214,8 +218,9 @@ QWidget* PermissionCard::button(const QString& text) const
 
 bool PermissionCard::showsCheckMark() const
 {
-    return actionButton_ && (actionButton_->objectName() == QLatin1String("checkmark") ||
-                             actionButton_->findChild<QWidget*>(QStringLiteral("checkmark")));
+    return actionButton_
+        && (actionButton_->objectName() == QLatin1String("checkmark")
+            || actionButton_->findChild<QWidget*>(QStringLiteral("checkmark")));
 }
 
 void PermissionCard::refreshPermissionStatus()
@@ -287,7 +292,6 @@ void PermissionCard::rebuildActionButton(double fadeSeconds)
     auto answered = [this] {
         choiceMade_ = true;
         rebuildActionButton(kChoiceSeconds); // the pressed button goes by deleteLater, after its click
-
     };
     switch (action_.kind) {
     case PermissionAction::Kind::grant:
@@ -364,9 +368,9 @@ void PermissionCard::showEvent(QShowEvent* event)
     refreshPermissionStatus();
     // Only permission cards have anything to poll.
     if (action_.kind == PermissionAction::Kind::permission && !permissionPoll_.isActive())
-        permissionPoll_ = ScheduledTask(&AppContext::current().scheduler(),
-                                        AppContext::current().scheduler().every(kPollSeconds, this,
-                                                                                [this] { refreshPermissionStatus(); }));
+        permissionPoll_ = ScheduledTask(
+            &AppContext::current().scheduler(),
+            AppContext::current().scheduler().every(kPollSeconds, this, [this] { refreshPermissionStatus(); }));
 }
 
 void PermissionCard::hideEvent(QHideEvent* event)

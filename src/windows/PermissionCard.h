@@ -26,10 +26,10 @@ public:
     struct PermissionAction {
         enum class Kind { grant, choice, permission, noActionNeeded };
         Kind kind = Kind::noActionNeeded;
-        std::function<void()> grant;       // grant, permission
-        std::function<void()> allow;       // choice
-        std::function<void()> deny;        // choice
-        std::function<bool()> check;       // permission
+        std::function<void()> grant; // grant, permission
+        std::function<void()> allow; // choice
+        std::function<void()> deny; // choice
+        std::function<bool()> check; // permission
 
         static PermissionAction grantOnly(std::function<void()> grant);
         static PermissionAction choiceOf(std::function<void()> allow, std::function<void()> deny);

@@ -49,14 +49,17 @@ QScrollArea* ScreenFit::install(QWidget& window, QWidget* content)
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The window's own dark base shows around the content, and the bars are
     // thin and light on it rather than the style's grey troughs.
-    area->setStyleSheet(QStringLiteral(
-        "QScrollArea#screenFit, QScrollArea#screenFit > QWidget#qt_scrollarea_viewport { background: transparent; }"
-        "QScrollArea#screenFit QScrollBar { background: transparent; border: none; width: %1px; height: %1px; }"
-        "QScrollArea#screenFit QScrollBar::handle { background: rgba(255,255,255,0.22); border-radius: 3px;"
-        " min-height: 24px; min-width: 24px; margin: 1px; }"
-        "QScrollArea#screenFit QScrollBar::add-line, QScrollArea#screenFit QScrollBar::sub-line { width: 0; height: 0; }"
-        "QScrollArea#screenFit QScrollBar::add-page, QScrollArea#screenFit QScrollBar::sub-page { background: none; }")
-                            .arg(kScrollBarExtent));
+    area->setStyleSheet(
+        QStringLiteral(
+            "QScrollArea#screenFit, QScrollArea#screenFit > QWidget#qt_scrollarea_viewport { background: transparent; }"
+            "QScrollArea#screenFit QScrollBar { background: transparent; border: none; width: %1px; height: %1px; }"
+            "QScrollArea#screenFit QScrollBar::handle { background: rgba(255,255,255,0.22); border-radius: 3px;"
+            " min-height: 24px; min-width: 24px; margin: 1px; }"
+            "QScrollArea#screenFit QScrollBar::add-line, QScrollArea#screenFit QScrollBar::sub-line { width: 0; "
+            "height: 0; }"
+            "QScrollArea#screenFit QScrollBar::add-page, QScrollArea#screenFit QScrollBar::sub-page { background: "
+            "none; }")
+            .arg(kScrollBarExtent));
     area->viewport()->setAutoFillBackground(false);
     area->setWidget(content);
     installLiquidGlassBackdrop(window, area);

@@ -62,9 +62,12 @@ QPushButton* SettingsGroup::pushButton(const QString& text, ButtonStyle style, C
     button->setFont(systemFont(small ? 11 : 13, QFont::Normal));
     button->setCursor(Qt::PointingHandCursor);
     const QString padding = small ? QStringLiteral("2px 9px") : QStringLiteral("4px 14px");
-    const QString fill = style == ButtonStyle::prominent ? QStringLiteral("rgb(10,132,255)") : QStringLiteral("rgba(255,255,255,0.14)");
-    const QString pressed = style == ButtonStyle::prominent ? QStringLiteral("rgb(0,110,225)") : QStringLiteral("rgba(255,255,255,0.24)");
-    const QString border = style == ButtonStyle::prominent ? QStringLiteral("none") : QStringLiteral("0.5px solid rgba(255,255,255,0.18)");
+    const QString fill =
+        style == ButtonStyle::prominent ? QStringLiteral("rgb(10,132,255)") : QStringLiteral("rgba(255,255,255,0.14)");
+    const QString pressed =
+        style == ButtonStyle::prominent ? QStringLiteral("rgb(0,110,225)") : QStringLiteral("rgba(255,255,255,0.24)");
+    const QString border =
+        style == ButtonStyle::prominent ? QStringLiteral("none") : QStringLiteral("0.5px solid rgba(255,255,255,0.18)");
     button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: %2; border-radius: %3px;"
                                          " padding: %4; } QPushButton:pressed { background: %5; }")
                               .arg(fill, border, QString::number(small ? 5 : 6), padding, pressed));

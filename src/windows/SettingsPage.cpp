@@ -24,7 +24,4 @@ SettingsGroup* SettingsPage::addGroup(std::optional<QString> title, std::optiona
 
 void SettingsPage::addItem(QWidget* item) { stack_->addWidget(item); }
 
-void SettingsPage::finish()
-{
-    stack_->addItem(new QSpacerItem(0, 12, QSizePolicy::Minimum, QSizePolicy::Expanding));
-}
+void SettingsPage::finish() { stack_->addItem(new QSpacerItem(0, 12, QSizePolicy::Minimum, QSizePolicy::Expanding)); }

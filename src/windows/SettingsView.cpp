@@ -9,11 +9,11 @@
 #include "design/ThemeManager.h"
 #include "library/AnalyticsManager.h"
 #include "library/LaunchAtLogin.h"
+#include "online/SpotifyAuthManager.h"
 #include "panels/MenuStyleManager.h"
 #include "panels/MenuVisibilityManager.h"
 #include "panels/WidgetManager.h"
 #include "pill/PillVisibilityManager.h"
-#include "online/SpotifyAuthManager.h"
 #include "windows/AboutSection.h"
 #include "windows/AccountsSection.h"
 #include "windows/CustomizationSection.h"
@@ -224,8 +224,9 @@ SettingsView::SettingsView(InfoSource info, QWidget* parent)
     auto* rows = new QVBoxLayout(sidebar);
     rows->setContentsMargins(8, 0, 8, 0);
     rows->setSpacing(4);
-    QLabel* caption = SettingsGroup::textLabel(QStringLiteral("Settings"), SettingsGroup::systemFont(18, QFont::DemiBold),
-                                               OrvellaColor::textPrimary(), sidebar);
+    QLabel* caption =
+        SettingsGroup::textLabel(QStringLiteral("Settings"), SettingsGroup::systemFont(18, QFont::DemiBold),
+                                 OrvellaColor::textPrimary(), sidebar);
     caption->setObjectName(QStringLiteral("sidebarCaption"));
     // 14 in from the column's edge, of which the row inset gives 8; no
     // spacing stands next to the spacers, so the one below the caption is its

@@ -21,8 +21,8 @@ void SettingsWindowController::show()
 {
     if (!window_) {
         // Titled and closable; neither resizable nor minimisable.
-        window_ = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                                         Qt::CustomizeWindowHint);
+        window_ = std::make_unique<QWidget>(
+            nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
         window_->setObjectName(QStringLiteral("settings"));
         window_->setWindowTitle(QStringLiteral("Orvella Settings"));
         QPalette palette = window_->palette();

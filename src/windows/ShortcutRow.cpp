@@ -164,8 +164,8 @@ void ShortcutRow::startRecording()
         keys->suspend();
         suspendedHotKeys_ = true;
     }
-    monitor_ = KeyMonitor::install({[this](const QKeyEvent& event) { return claims(event); },
-                                    [this](const QKeyEvent& event) { take(event); }});
+    monitor_ = KeyMonitor::install(
+        {[this](const QKeyEvent& event) { return claims(event); }, [this](const QKeyEvent& event) { take(event); }});
     showState();
 }
 

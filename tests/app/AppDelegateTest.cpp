@@ -388,8 +388,9 @@ TEST_F(Launched, TheMainMenuHasTheApplicationAndEditMenusWithTheirKeys)
         return rows;
     };
     EXPECT_EQ(layout(application), QStringList({"Hide Orvella Ctrl+H", "-", "Quit Orvella Ctrl+Q"}));
-    EXPECT_EQ(layout(edit), QStringList({"Undo Ctrl+Z", "Redo Ctrl+Shift+Z", "-", "Cut Ctrl+X", "Copy Ctrl+C",
-                                         "Paste Ctrl+V", "Select All Ctrl+A"}));
+    EXPECT_EQ(layout(edit),
+              QStringList({"Undo Ctrl+Z", "Redo Ctrl+Shift+Z", "-", "Cut Ctrl+X", "Copy Ctrl+C", "Paste Ctrl+V",
+                           "Select All Ctrl+A"}));
 }
 
 TEST_F(Launched, EditingKeysReachWhateverHasTheKeyboardInAnyWindow)

@@ -25,9 +25,10 @@ TEST_F(ClassicMenu, IdleMenuStartsWithTheSleepTimerAndEndsWithQuit)
 {
     launch();
     const MenuModel menu = delegate->buildMenu();
-    EXPECT_EQ(titles(menu), (QStringList{"Sleep Timer >", "Audio Output >", "---", "Listening Stats >", "---",
-                                         "Power Mode (Normal) >", "Audio Sources >", "Show Widget",
-                                         "Settings" + kEllipsis, "---", "Quit Orvella"}));
+    EXPECT_EQ(
+        titles(menu),
+        (QStringList{"Sleep Timer >", "Audio Output >", "---", "Listening Stats >", "---", "Power Mode (Normal) >",
+                     "Audio Sources >", "Show Widget", "Settings" + kEllipsis, "---", "Quit Orvella"}));
     // No devices listed: the submenu is still there, empty.
     EXPECT_TRUE(submenuOf(menu, "Audio Output").items.empty());
     EXPECT_EQ(menu.find("Settings" + kEllipsis)->keyEquivalent, QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -122,8 +123,9 @@ TEST_F(ClassicMenu, SleepTimerRowsCarryTheirMinutesAndTheCancelRowShowsTheTimeLe
 {
     launch();
     const MenuModel idle = submenuOf(delegate->buildMenu(), "Sleep Timer");
-    EXPECT_EQ(titles(idle), (QStringList{"15 minutes", "30 minutes", "45 minutes", "60 minutes", "90 minutes", "---",
-                                         "No Timer Active"}));
+    EXPECT_EQ(
+        titles(idle),
+        (QStringList{"15 minutes", "30 minutes", "45 minutes", "60 minutes", "90 minutes", "---", "No Timer Active"}));
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(idle.items[size_t(i)].tag, ClassicMenuBuilder::kSleepTimerMinutes[size_t(i)]);
         EXPECT_FALSE(idle.items[size_t(i)].checked);
@@ -189,8 +191,9 @@ TEST_F(ClassicMenu, LowPowerModeShowsInTheTitleAndTheCheckMark)
     TestContext::flushMainQueue();
     const MenuModel menu = delegate->buildMenu();
     const MenuModel& modes = submenuOf(menu, "Power Mode (Low Power)");
-    EXPECT_EQ(titles(modes), (QStringList{"Low Power", "Normal", "Power User", "---", "macOS Low Power Mode is on",
-                                          "---", "Power Mode Settings" + kEllipsis}));
+    EXPECT_EQ(titles(modes),
+              (QStringList{"Low Power", "Normal", "Power User", "---", "macOS Low Power Mode is on", "---",
+                           "Power Mode Settings" + kEllipsis}));
     EXPECT_TRUE(modes.items[0].checked);
     EXPECT_FALSE(modes.items[1].checked);
     EXPECT_EQ(modes.items[2].representedObject.toString(), "powerUser");
@@ -317,7 +320,8 @@ struct ConnectedAccount {
         const double referenceNow = test.clock().wallNow().toMSecsSinceEpoch() / 1000.0 - 978307200.0;
         test.secretStore().items.insert({service, QStringLiteral("access_token")}, QStringLiteral("token"));
         test.secretStore().items.insert({service, QStringLiteral("refresh_token")}, QStringLiteral("refresh"));
-        test.secretStore().items.insert({service, QStringLiteral("expires_at")}, QString::number(referenceNow + 3600, 'g', 17));
+        test.secretStore().items.insert({service, QStringLiteral("expires_at")},
+                                        QString::number(referenceNow + 3600, 'g', 17));
         test.context().install(std::make_unique<SpotifyAuthManager>(
             SpotifyAuthManager::Settings{QStringLiteral("0123456789abcdef0123456789abcdef"), accounts.url(), 0}));
         test.context().install(std::make_unique<SpotifyAPI>(SpotifyAPI::Settings{webAPI.url()}));

@@ -1,8 +1,8 @@
 #include "app/AppDelegate.h"
 #include "library/KeyboardShortcutManager.h"
 #include "nowplaying/AudioSourceManager.h"
-#include "support/FakePlayerHost.h"
 #include "platform/DebugLog.h"
+#include "support/FakePlayerHost.h"
 #include "support/TestContext.h"
 
 #include <QFile>
@@ -37,7 +37,9 @@ struct HotKeys : ::testing::Test {
         QFile file(test.context().log().path());
         if (!file.open(QIODevice::ReadOnly))
             return {};
-        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QStringLiteral("HotKeys"));
+        return QString::fromUtf8(file.readAll())
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .filter(QStringLiteral("HotKeys"));
     }
 
     // (key code, modifiers, id) of what is registered now.
@@ -55,7 +57,8 @@ TEST_F(HotKeys, LaunchRegistersTheThreeDefaultChordsUnderTheProgramsSignature)
     launch();
     EXPECT_TRUE(system().hasHandler());
     EXPECT_EQ(chords(system().live()),
-              (QList<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>{{49, 0x300, 1}, {124, 0x300, 2}, {123, 0x300, 3}}));
+              (QList<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>{
+                  {49, 0x300, 1}, {124, 0x300, 2}, {123, 0x300, 3}}));
     for (const Registration& r : system().live())
         EXPECT_EQ(r.hotKey.signature, 0x4F525600u); // "ORV\0"
     EXPECT_EQ(delegate->hotKeyRefs().size(), 3u);
@@ -74,7 +77,8 @@ TEST_F(HotKeys, EveryChangeReplacesTheWholeSetWithoutDuplicates)
     shortcuts().setBinding(ShortcutBinding(45, 0x1800), OrvellaShortcut::nextTrack);
     shortcuts().resetToDefaults(); // three announcements, three re-registrations
     EXPECT_EQ(chords(system().live()),
-              (QList<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>{{49, 0x300, 1}, {124, 0x300, 2}, {123, 0x300, 3}}));
+              (QList<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>{
+                  {49, 0x300, 1}, {124, 0x300, 2}, {123, 0x300, 3}}));
     EXPECT_EQ(delegate->hotKeyRefs().size(), 3u);
 }
 
@@ -95,7 +99,8 @@ TEST_F(HotKeys, ARefusedChordLeavesAnEmptyEntryThatIsSkippedNextTimeAndWritesOne
     EXPECT_EQ(system().unregistered.size(), 2); // only the two real references
     EXPECT_EQ(logLines().size(), 1);
     EXPECT_EQ(chords(system().live()),
-              (QList<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>{{49, 0x300, 1}, {124, 0x300, 2}, {3, 0x100, 3}}));
+              (QList<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>{
+                  {49, 0x300, 1}, {124, 0x300, 2}, {3, 0x100, 3}}));
 }
 
 TEST_F(HotKeys, APressRunsItsCommandOnTheMainQueueAndUnknownIdsDoNothing)
@@ -116,8 +121,9 @@ TEST_F(HotKeys, APressRunsItsCommandOnTheMainQueueAndUnknownIdsDoNothing)
     EXPECT_EQ(test.keyEvents().pressedMediaKeys(),
               (QList<MediaKey>{MediaKey::next, MediaKey::previous, MediaKey::playPause}));
 
-    for (const auto& unknown : {std::optional<GlobalHotKeys::HotKeyId>{}, std::optional(GlobalHotKeys::HotKeyId{0x4F525600, 0}),
-                                std::optional(GlobalHotKeys::HotKeyId{0x4F525600, 4})})
+    for (const auto& unknown :
+         {std::optional<GlobalHotKeys::HotKeyId>{}, std::optional(GlobalHotKeys::HotKeyId{0x4F525600, 0}),
+          std::optional(GlobalHotKeys::HotKeyId{0x4F525600, 4})})
         EXPECT_TRUE(system().deliver(unknown));
     TestContext::flushMainQueue();
     EXPECT_EQ(test.keyEvents().pressedMediaKeys().size(), 3);

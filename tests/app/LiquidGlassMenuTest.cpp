@@ -13,9 +13,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
-#include <QGuiApplication>
 
 namespace {
 
@@ -62,13 +62,31 @@ TEST_F(GlassMenu, AMusicTrackGivesTheFullListInItsOwnOrder)
     host.music().playlist.append({"Next", "Other", "Album", 100, {}});
     const std::vector<Item> items = delegate->buildLiquidGlassItems();
     EXPECT_EQ(describe(items),
-              (QStringList{"[header] Song", "---", "[action] Now Playing" + kEllipsis, "[action] Open in Music App",
-                           "[action] Copy Song Link", "[toggle] Love Track", "[toggle] Suggest Less Like This",
-                           "[submenu] Up Next", "---", "[submenu] Sleep Timer", "[submenu] Audio Output", "---",
-                           "[submenu] Audio Sources", "---", "[submenu] Listening Stats", "[submenu] Recently Played",
-                           "---", "[toggle] Launch at Login", "[toggle on] Send Anonymous Usage Data",
-                           "[toggle] Live Visualizer", "[submenu] Power Mode (Normal)", "[toggle] Show Widget",
-                           "[action] Settings" + kEllipsis, "---", "[action] Quit Orvella"}));
+              (QStringList{"[header] Song",
+                           "---",
+                           "[action] Now Playing" + kEllipsis,
+                           "[action] Open in Music App",
+                           "[action] Copy Song Link",
+                           "[toggle] Love Track",
+                           "[toggle] Suggest Less Like This",
+                           "[submenu] Up Next",
+                           "---",
+                           "[submenu] Sleep Timer",
+                           "[submenu] Audio Output",
+                           "---",
+                           "[submenu] Audio Sources",
+                           "---",
+                           "[submenu] Listening Stats",
+                           "[submenu] Recently Played",
+                           "---",
+                           "[toggle] Launch at Login",
+                           "[toggle on] Send Anonymous Usage Data",
+                           "[toggle] Live Visualizer",
+                           "[submenu] Power Mode (Normal)",
+                           "[toggle] Show Widget",
+                           "[action] Settings" + kEllipsis,
+                           "---",
+                           "[action] Quit Orvella"}));
     const auto& header = std::get<Item::Header>(items[0].kind);
     EXPECT_EQ(header.subtitle, "Band");
     EXPECT_EQ(std::get<Item::Action>(items[2].kind).icon, "rectangle.expand.vertical");
@@ -134,8 +152,9 @@ TEST_F(GlassMenu, APowerModeRowOnlySetsTheManualMode)
     launch();
     const std::vector<Item> items = delegate->buildLiquidGlassItems();
     const std::vector<Item>& modes = children(items, "Power Mode (Normal)");
-    EXPECT_EQ(describe(modes), (QStringList{"[toggle] Low Power", "[toggle on] Normal", "[toggle] Power User", "---",
-                                            "[action] Power Mode Settings" + kEllipsis}));
+    EXPECT_EQ(describe(modes),
+              (QStringList{"[toggle] Low Power", "[toggle on] Normal", "[toggle] Power User", "---",
+                           "[action] Power Mode Settings" + kEllipsis}));
     click(modes.at(2));
     EXPECT_EQ(PowerModeManager::shared().manualMode(), PowerMode::powerUser);
 }
@@ -218,8 +237,7 @@ TEST_F(GlassMenu, ThePanelBuildsItsRowsOncePerStateChangeNotPerFrameNorPerSecond
 
     // A hover is one more build; the closing none.
     const QPointF at = panel->view()->rowRect("2")->center();
-    QMouseEvent move(QEvent::MouseMove, at, panel->view()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at, panel->view()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(panel->view(), &move);
     EXPECT_EQ(builds() - idle, 2);
     panel->close();

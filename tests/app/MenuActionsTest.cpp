@@ -116,7 +116,8 @@ TEST_F(MenuActions, PowerModeNeedsAKnownRawValueAndThenReappliesTheCaptureRule)
     launch();
     play(App::spotify, "Song", "Band");
     ASSERT_TRUE(test.systemMix().isRunning());
-    PowerModeManager::shared().updateSettings(PowerMode::lowPower, [](PowerModeSettings& s) { s.visualizerEnabled = false; });
+    PowerModeManager::shared().updateSettings(PowerMode::lowPower,
+                                              [](PowerModeSettings& s) { s.visualizerEnabled = false; });
 
     for (const QVariant& bad : {QVariant(), QVariant(QStringLiteral("turbo")), QVariant(0)})
         delegate->setPowerMode(sender(0, bad));

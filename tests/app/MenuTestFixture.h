@@ -63,7 +63,9 @@ inline QStringList titles(const MenuModel& menu)
 {
     QStringList out;
     for (const MenuModelItem& item : menu.items)
-        out << (item.isSeparator ? QStringLiteral("---") : item.submenu ? item.title + QStringLiteral(" >") : item.title);
+        out << (item.isSeparator   ? QStringLiteral("---")
+                    : item.submenu ? item.title + QStringLiteral(" >")
+                                   : item.title);
     return out;
 }
 

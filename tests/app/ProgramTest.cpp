@@ -4,7 +4,6 @@
 #include "platform/DisplayChoice.h"
 #include "platform/StatusBar.h"
 #include "platform/UserDefaults.h"
-#include "windows/OnboardingWindowController.h"
 #include "support/DbusSession.h"
 #include "support/ImageProbe.h"
 #include "support/ProgramUnderTest.h"
@@ -13,6 +12,7 @@
 #include "support/WaitFor.h"
 #include "support/X11Probe.h"
 #include "support/XvfbServer.h"
+#include "windows/OnboardingWindowController.h"
 
 #include <QFile>
 #include <QPainter>
@@ -64,7 +64,8 @@ TEST_F(RunningProgram, DocksAtTheTopRightShowsThePillAndEndsCleanlyOnSignal)
 
         // Read before this test writes to the same files below.
         EXPECT_TRUE(waitFor([&] {
-            return program.debugLog().contains(QStringLiteral("refresh: srcs=3 am=false sp=false active=none stuck=false"));
+            return program.debugLog().contains(
+                QStringLiteral("refresh: srcs=3 am=false sp=false active=none stuck=false"));
         })) << program.debugLog().toStdString();
 
         // The same pill, idle, drawn here with the program's defaults.
@@ -81,7 +82,8 @@ TEST_F(RunningProgram, DocksAtTheTopRightShowsThePillAndEndsCleanlyOnSignal)
         EXPECT_TRUE(waitFor([&] {
             grabbed = probe.grab(window->id);
             return ImageProbe::meanDifference(grabbed, offscreen) < 4.0;
-        })) << "mean difference " << ImageProbe::meanDifference(grabbed, offscreen);
+        })) << "mean difference "
+            << ImageProbe::meanDifference(grabbed, offscreen);
 
         program.process().signal(sig);
         const auto status = program.process().waitForExit(std::chrono::seconds(10));
@@ -120,7 +122,8 @@ TEST_F(RunningProgram, WithoutAnXDisplaySaysWhatItNeedsAndExitsWithStatusTwo)
         QList<QByteArray> unset;
     };
     const Case cases[] = {
-        {"a Wayland session without XWayland", {{"WAYLAND_DISPLAY", "wayland-orvella-test"}},
+        {"a Wayland session without XWayland",
+         {{"WAYLAND_DISPLAY", "wayland-orvella-test"}},
          {"DISPLAY", "QT_QPA_PLATFORM"}},
         {"nothing at all", {}, {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY"}},
         {"a display nobody answers at", {{"DISPLAY", ":4093"}}, {"QT_QPA_PLATFORM"}},

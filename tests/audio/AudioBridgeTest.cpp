@@ -1,7 +1,7 @@
 #include "audio/AudioBridge.h"
 
-#include "audio/AudioCaptureService.h"
 #include "AudioSignals.h"
+#include "audio/AudioCaptureService.h"
 #include "platform/UserDefaults.h"
 #include "support/TestContext.h"
 

@@ -66,22 +66,24 @@ TEST_F(CaptureServiceTest, StartBuildsOnceAndARepeatedStartOnlyRechecksTheOutput
     EXPECT_TRUE(service.isRunning());
     EXPECT_TRUE(mix.isRunning());
     EXPECT_EQ(mix.startedMonitor(), QStringLiteral("fake_sink.monitor"));
-    EXPECT_EQ(captureLog(), (QStringList{
-                                "start: isRunning=false authStatus=3",
-                                "start: authorized → beginCapture",
-                                "findProcessIDs: matched []",
-                                "beginCapture: excluding 0 self-process(es), running=false",
-                                "beginCapture: ✓ global tap active sampleRate=48000.0",
-                            }));
+    EXPECT_EQ(captureLog(),
+              (QStringList{
+                  "start: isRunning=false authStatus=3",
+                  "start: authorized → beginCapture",
+                  "findProcessIDs: matched []",
+                  "beginCapture: excluding 0 self-process(es), running=false",
+                  "beginCapture: ✓ global tap active sampleRate=48000.0",
+              }));
 
     service.start();
     EXPECT_EQ(mix.startCount(), 1);
     EXPECT_EQ(mix.stopCount(), 0);
-    EXPECT_EQ(captureLog().mid(5), (QStringList{
-                                       "start: isRunning=true authStatus=3",
-                                       "findProcessIDs: matched []",
-                                       "beginCapture: excluding 0 self-process(es), running=true",
-                                   }));
+    EXPECT_EQ(captureLog().mid(5),
+              (QStringList{
+                  "start: isRunning=true authStatus=3",
+                  "findProcessIDs: matched []",
+                  "beginCapture: excluding 0 self-process(es), running=true",
+              }));
 }
 
 TEST_F(CaptureServiceTest, DeniedPermissionStartsNothing)

@@ -33,8 +33,8 @@ TEST(BandAnalyzer, MagnitudesAreTwiceThePlainTransformOfTheWindowedFrame)
     for (int n = 0; n < N; ++n) {
         seed = seed * 1103515245u + 12345u;
         const double noise = (double((seed >> 8) & 0xffff) / 65535.0 - 0.5) * 0.05;
-        frame[std::size_t(n)] = float(0.4 * std::sin(2 * std::numbers::pi * 37.3 * n / N) +
-                                      0.2 * std::cos(2 * std::numbers::pi * 201.0 * n / N) + noise);
+        frame[std::size_t(n)] = float(0.4 * std::sin(2 * std::numbers::pi * 37.3 * n / N)
+                                      + 0.2 * std::cos(2 * std::numbers::pi * 201.0 * n / N) + noise);
     }
     BandAnalyzer analyzer;
     ASSERT_TRUE(analyzer.analyze(frame.data(), 0, 48000));
@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Tones, BandAnalyzerTone,
                                            ToneCase{44100, 500, {1}, {3}}, ToneCase{44100, 1000, {1, 2}, {0, 3}},
                                            ToneCase{44100, 2000, {2}, {0}}, ToneCase{44100, 8000, {3}, {0, 1}}),
                          [](const ::testing::TestParamInfo<ToneCase>& param) {
-                             return std::to_string(int(param.param.frequency)) + "Hz_at_" +
-                                    std::to_string(int(param.param.rate));
+                             return std::to_string(int(param.param.frequency)) + "Hz_at_"
+                                 + std::to_string(int(param.param.rate));
                          });
 
 TEST(BandAnalyzer, SilenceReadsZeroAndLivenessLastsTwoSecondsAfterTheLastLoudFrame)
@@ -175,9 +175,9 @@ TEST(BandAnalyzer, BrokenSamplesNeverPoisonTheState)
     BandAnalyzer analyzer;
     std::vector<float> broken(N);
     for (int n = 0; n < N; ++n)
-        broken[std::size_t(n)] = n % 3 == 0   ? std::numeric_limits<float>::quiet_NaN()
-                                 : n % 3 == 1 ? 1e30f
-                                              : -std::numeric_limits<float>::infinity();
+        broken[std::size_t(n)] = n % 3 == 0 ? std::numeric_limits<float>::quiet_NaN()
+            : n % 3 == 1                    ? 1e30f
+                                            : -std::numeric_limits<float>::infinity();
     for (int s = 0; s < 5; ++s) {
         const auto result = *analyzer.analyze(broken.data(), 1 + s / 30.0, 48000);
         for (float band : result.bands) {

@@ -55,7 +55,10 @@ protected:
     QJsonObject stored(PowerMode mode)
     {
         const auto bytes = test.context().defaults().data(PowerModeManager::kSettingsKey);
-        return QJsonDocument::fromJson(bytes.value_or(QByteArray())).object().value(PowerModes::rawValue(mode)).toObject();
+        return QJsonDocument::fromJson(bytes.value_or(QByteArray()))
+            .object()
+            .value(PowerModes::rawValue(mode))
+            .toObject();
     }
     // Which tab says "active".
     std::vector<QString> tabWords() const

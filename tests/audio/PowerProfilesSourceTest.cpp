@@ -29,7 +29,8 @@ class FakeProfilesDaemon : public QObject {
 public:
     // Answers on a thread of its own, as a daemon in another process would
     // while the client waits for it.
-    explicit FakeProfilesDaemon(QDBusConnection bus) : bus_(std::move(bus))
+    explicit FakeProfilesDaemon(QDBusConnection bus)
+        : bus_(std::move(bus))
     {
         thread_.start();
         moveToThread(&thread_);
@@ -76,10 +77,7 @@ class PowerProfilesSourceTest : public ::testing::Test {
 protected:
     DbusSession session;
 
-    QDBusConnection connect(const QString& name)
-    {
-        return QDBusConnection::connectToBus(session.address(), name);
-    }
+    QDBusConnection connect(const QString& name) { return QDBusConnection::connectToBus(session.address(), name); }
     void TearDown() override
     {
         QDBusConnection::disconnectFromBus(QStringLiteral("daemon"));

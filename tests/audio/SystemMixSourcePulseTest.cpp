@@ -51,10 +51,12 @@ TEST_F(PulseCaptureTest, AToneIntoTheDefaultOutputLiftsItsBandsAndSilenceEndsLiv
 
     auto player = server.play(AudioSignals::tone(1000, 48000, 48000 * 30, 2, 0.5f));
     ASSERT_TRUE(player);
-    const bool lifted = waitFor([&] {
-        hop(service);
-        return service.bands()[1] > 0.8f && service.bands()[2] > 0.8f;
-    }, 15s);
+    const bool lifted = waitFor(
+        [&] {
+            hop(service);
+            return service.bands()[1] > 0.8f && service.bands()[2] > 0.8f;
+        },
+        15s);
     ASSERT_TRUE(lifted) << "bands " << service.bands()[0] << " " << service.bands()[1] << " " << service.bands()[2]
                         << " " << service.bands()[3];
     EXPECT_TRUE(service.isLive());
@@ -65,10 +67,12 @@ TEST_F(PulseCaptureTest, AToneIntoTheDefaultOutputLiftsItsBandsAndSilenceEndsLiv
     // loud frame, which comes no earlier than the moment the tone stopped.
     player.reset();
     const double stoppedAt = test.clock().now();
-    const bool fell = waitFor([&] {
-        hop(service);
-        return !service.isLive();
-    }, 20s);
+    const bool fell = waitFor(
+        [&] {
+            hop(service);
+            return !service.isLive();
+        },
+        20s);
     ASSERT_TRUE(fell);
     // The clock moves in hops of 1/30 s, so allow for rounding of their sum.
     EXPECT_GE(test.clock().now() - stoppedAt, 2.0 - 1e-9);
@@ -110,10 +114,12 @@ TEST_P(PulseFormats, DeliversFloatBlocksOfAboutOneHopAtTheSinksRate)
     EXPECT_EQ(source->channelCount(), GetParam().channels);
 
     auto player = server.play(AudioSignals::tone(440, GetParam().rate, GetParam().rate * 5, GetParam().channels));
-    ASSERT_TRUE(waitFor([&] {
-        std::lock_guard lock(mutex);
-        return blocks.size() >= 12;
-    }, 10s));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            std::lock_guard lock(mutex);
+            return blocks.size() >= 12;
+        },
+        10s));
     source->stop();
     // Once stop() has returned nothing arrives any more.
     std::size_t seen = 0;
@@ -139,16 +145,16 @@ INSTANTIATE_TEST_SUITE_P(Sinks, PulseFormats,
                          ::testing::Values(Format{48000, 2}, Format{44100, 1}, Format{48000, 6}, Format{22050, 2},
                                            Format{96000, 2}),
                          [](const ::testing::TestParamInfo<Format>& param) {
-                             return std::to_string(param.param.rate) + "Hz_" + std::to_string(param.param.channels) +
-                                    "ch";
+                             return std::to_string(param.param.rate) + "Hz_" + std::to_string(param.param.channels)
+                                 + "ch";
                          });
 
 // The output's configured latency in microseconds, as `pactl` reports it.
 std::optional<long> configuredSinkLatency(const PulseServer& server)
 {
     QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("--server=") + server.address(), QStringLiteral("list"),
-                                          QStringLiteral("sinks")});
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("--server=") + server.address(), QStringLiteral("list"), QStringLiteral("sinks")});
     if (!pactl.waitForFinished(5000))
         return std::nullopt;
     const QString text = QString::fromUtf8(pactl.readAllStandardOutput());
@@ -171,7 +177,8 @@ TEST_F(PulseCaptureTest, ListeningToTheMonitorLeavesTheOutputsLatencyWhereThePla
     std::atomic<int> blocks{0};
     const auto monitor = source->defaultMonitor();
     ASSERT_TRUE(monitor);
-    ASSERT_FALSE(source->start(*monitor, [&](const float*, std::size_t, int) { ++blocks; }, [](const QString&) {}));
+    ASSERT_FALSE(source->start(
+        *monitor, [&](const float*, std::size_t, int) { ++blocks; }, [](const QString&) {}));
     ASSERT_TRUE(waitFor([&] { return blocks.load() >= 6; }, 10s));
     const std::optional<long> during = configuredSinkLatency(server);
     source->stop();
@@ -191,16 +198,20 @@ TEST_F(PulseCaptureTest, AServerRestartedWhilePlayingBringsCaptureBackByItself)
     ASSERT_TRUE(service.isRunning());
     auto player = server.play(AudioSignals::tone(2000, 48000, 48000 * 30, 2));
     ASSERT_TRUE(player);
-    ASSERT_TRUE(waitFor([&] {
-        hop(service);
-        return service.bands()[2] > 0.8f;
-    }, 15s));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            hop(service);
+            return service.bands()[2] > 0.8f;
+        },
+        15s));
 
     server.kill();
-    ASSERT_TRUE(waitFor([&] {
-        TestContext::flushMainQueue();
-        return !service.isRunning();
-    }, 10s));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            TestContext::flushMainQueue();
+            return !service.isRunning();
+        },
+        10s));
     // While it is gone a start fails quickly and leaves everything idle.
     service.start();
     EXPECT_FALSE(service.isRunning());
@@ -212,10 +223,12 @@ TEST_F(PulseCaptureTest, AServerRestartedWhilePlayingBringsCaptureBackByItself)
     ASSERT_TRUE(server.start()) << server.failure().toStdString();
     player = server.play(AudioSignals::tone(2000, 48000, 48000 * 30, 2));
     ASSERT_TRUE(player);
-    EXPECT_TRUE(waitFor([&] {
-        hop(service);
-        return service.isRunning() && service.bands()[2] > 0.8f;
-    }, 15s));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            hop(service);
+            return service.isRunning() && service.bands()[2] > 0.8f;
+        },
+        15s));
 }
 
 TEST_F(PulseCaptureTest, NoServerMeansAFailedSetUpAndNothingElse)

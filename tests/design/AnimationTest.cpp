@@ -15,8 +15,8 @@
 
 TEST(EaseCurves, EndsAndShapes)
 {
-    for (auto kind : {EaseCurve::Kind::linear, EaseCurve::Kind::easeIn, EaseCurve::Kind::easeOut,
-                      EaseCurve::Kind::easeInOut}) {
+    for (auto kind :
+         {EaseCurve::Kind::linear, EaseCurve::Kind::easeIn, EaseCurve::Kind::easeOut, EaseCurve::Kind::easeInOut}) {
         const EaseCurve curve{kind, 1};
         EXPECT_NEAR(curve.progress(0), 0, 1e-6);
         EXPECT_NEAR(curve.progress(1), 1, 1e-6);
@@ -224,8 +224,8 @@ TEST_F(Animated, TimelinesRunOnTheSharedFramesAndTheClockWakesOnlyWhenNeeded)
 TEST(FrameRates, ARateRunsOnTheFrameNearestToItsPeriod)
 {
     const std::pair<double, int> cases[] = {
-        {60, 1}, {30, 2}, {15, 4}, {20, 3}, {24, 3}, {25, 2}, {45, 1}, {7, 9}, {1, 60}, {120, 1}, {1e9, 1},
-        {0, 1}, {-5, 1},
+        {60, 1}, {30, 2}, {15, 4},  {20, 3},  {24, 3}, {25, 2}, {45, 1},
+        {7, 9},  {1, 60}, {120, 1}, {1e9, 1}, {0, 1},  {-5, 1},
     };
     for (const auto& [rate, frames] : cases)
         EXPECT_EQ(AnimationDriver::framesForRate(rate), frames) << rate;

@@ -95,7 +95,7 @@ protected:
     TestContext test;
 
     std::unique_ptr<OrvellaPrimaryButton> button(std::optional<QString> label, bool progress,
-                                                  OrvellaPrimaryButton::Tone tone, std::function<void()> action = {})
+                                                 OrvellaPrimaryButton::Tone tone, std::function<void()> action = {})
     {
         auto made = std::make_unique<OrvellaPrimaryButton>(std::move(label), progress, tone, std::move(action));
         made->resize(300, 46);
@@ -120,7 +120,7 @@ TEST_F(PrimaryButtonTest, TonesFillBorderAndShadow)
     struct Case {
         const char* name;
         Tone tone;
-        QColor fillTop;    // at 2 pt from the top edge, away from the caption
+        QColor fillTop; // at 2 pt from the top edge, away from the caption
         QColor fillBottom; // at 2 pt from the bottom edge
         bool border;
         QColor shadow;

@@ -30,11 +30,11 @@ TEST(SystemSymbols, EveryNameTheInterfaceUsesHasAGlyphOfItsSize)
         const char* name;
         double minAspect, maxAspect; // width / height
     };
-    for (const Case& c : {Case{"play.fill", 0.7, 1.0}, Case{"pause.fill", 0.7, 1.0}, Case{"forward.fill", 1.5, 2.0},
-                          Case{"backward.fill", 1.5, 2.0}, Case{"music.note", 0.4, 0.8},
-                          Case{"speaker.wave.2", 0.9, 1.4}, Case{"slider.horizontal.3", 1.0, 1.6},
-                          Case{"command", 0.9, 1.1}, Case{"arrow.up.right", 0.9, 1.1}, Case{"envelope", 1.2, 1.7},
-                          Case{"music.note.list", 0.9, 1.4}, Case{"chart.bar.fill", 0.8, 1.2}}) {
+    for (const Case& c :
+         {Case{"play.fill", 0.7, 1.0}, Case{"pause.fill", 0.7, 1.0}, Case{"forward.fill", 1.5, 2.0},
+          Case{"backward.fill", 1.5, 2.0}, Case{"music.note", 0.4, 0.8}, Case{"speaker.wave.2", 0.9, 1.4},
+          Case{"slider.horizontal.3", 1.0, 1.6}, Case{"command", 0.9, 1.1}, Case{"arrow.up.right", 0.9, 1.1},
+          Case{"envelope", 1.2, 1.7}, Case{"music.note.list", 0.9, 1.4}, Case{"chart.bar.fill", 0.8, 1.2}}) {
         const QString name = QString::fromLatin1(c.name);
         ASSERT_TRUE(SystemSymbol::exists(name)) << c.name;
         const QRectF box = SystemSymbol::path(name, 10, QFont::DemiBold).boundingRect();
@@ -105,8 +105,13 @@ TEST(Painting, InnerBorderStaysInsideTheShape)
     {
         QPainter painter(&image);
         Painting::strokeInnerBorder(
-            painter, [](const QRectF& r) { QPainterPath p; p.addRect(r); return p; }, QRectF(10, 10, 20, 20), 1,
-            Qt::white);
+            painter,
+            [](const QRectF& r) {
+                QPainterPath p;
+                p.addRect(r);
+                return p;
+            },
+            QRectF(10, 10, 20, 20), 1, Qt::white);
     }
     const QRect bounds = ImageProbe::contentBounds(image, Qt::transparent, 8);
     EXPECT_EQ(bounds, QRect(20, 20, 40, 40));
@@ -154,8 +159,8 @@ const QRegularExpression kWordLiteral(QStringLiteral(R"re("([a-z][a-z0-9]*(?:\.[
 // Dotted lowercase names are symbols wherever they stand, unless they are
 // identifiers, settings keys, files or hosts.
 const QRegularExpression kDottedLiteral(QStringLiteral(R"re("([a-z][a-z0-9]*(?:\.[a-z0-9]+)+)")re"));
-const QRegularExpression kNotASymbol(QStringLiteral(
-    R"re(^(?:com|org|net|io|orvella)\.|\.(?:json|log|desktop|conf|txt|png|svg|com|net|org|io|app)$)re"));
+const QRegularExpression kNotASymbol(
+    QStringLiteral(R"re(^(?:com|org|net|io|orvella)\.|\.(?:json|log|desktop|conf|txt|png|svg|com|net|org|io|app)$)re"));
 
 // The text from `open` (an opening parenthesis or an '=') to the end of the
 // call or statement, skipping what string literals hold.

@@ -90,12 +90,9 @@ TEST(AlbumArtTint, TableOfCovers)
         double brightness;
     };
     const std::vector<Case> cases = {
-        {"grey", QColor(128, 128, 128), 0, 0.45, 0.577},
-        {"dark grey", QColor(40, 40, 40), 0, 0.45, 0.55},
-        {"white", QColor(255, 255, 255), 0, 0.45, 0.78},
-        {"black", QColor(0, 0, 0), 0, 0.45, 0.55},
-        {"red", QColor(255, 0, 0), 0, 1.0, 0.78},
-        {"muted blue", QColor(80, 100, 160), 225, 0.8, 0.72},
+        {"grey", QColor(128, 128, 128), 0, 0.45, 0.577}, {"dark grey", QColor(40, 40, 40), 0, 0.45, 0.55},
+        {"white", QColor(255, 255, 255), 0, 0.45, 0.78}, {"black", QColor(0, 0, 0), 0, 0.45, 0.55},
+        {"red", QColor(255, 0, 0), 0, 1.0, 0.78},        {"muted blue", QColor(80, 100, 160), 225, 0.8, 0.72},
         {"olive", QColor(128, 128, 0), 60, 1.0, 0.577},
     };
     for (const Case& c : cases) {

@@ -4,10 +4,10 @@
 
 // An invariant of a target. A broken one aborts under libFuzzer (so it is
 // reported and saved like a crash) and is a test failure in the replay.
-#define FUZZ_CHECK(condition, what)                                                                \
-    do {                                                                                           \
-        if (!(condition))                                                                          \
-            fuzzCheckFailed(__FILE__, __LINE__, #condition, (what));                               \
+#define FUZZ_CHECK(condition, what)                                                                                    \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            fuzzCheckFailed(__FILE__, __LINE__, #condition, (what));                                                   \
     } while (false)
 
 using FuzzCheckHandler = void (*)(const char* file, int line, const QString& message);

@@ -12,10 +12,7 @@ const QString kClosedPort = QStringLiteral("http://127.0.0.1:9");
 
 FuzzContext::FreshFiles::FreshFiles() { QFile::remove(UserDefaults::defaultPath()); }
 
-FuzzContext::FuzzContext()
-{
-    test_.context().defaults().setString(ArtworkLookup::kSearchAddressKey, kClosedPort);
-}
+FuzzContext::FuzzContext() { test_.context().defaults().setString(ArtworkLookup::kSearchAddressKey, kClosedPort); }
 
 void FuzzContext::keepNetworkLocal()
 {

@@ -9,8 +9,7 @@
 FuzzInput::FuzzInput(const std::uint8_t* data, std::size_t size)
     : data_(data)
     , size_(size)
-{
-}
+{}
 
 std::uint8_t FuzzInput::byte() { return offset_ < size_ ? data_[offset_++] : 0; }
 
@@ -62,26 +61,45 @@ QVariant FuzzInput::variant(int depth)
 {
     const int kinds = depth > 0 ? 19 : 15;
     switch (pick(kinds)) {
-    case 0: return QVariant(text());
-    case 1: return QVariant(QStringList{text(), text()});
-    case 2: return QVariant(bool(flag()));
-    case 3: return QVariant(int(integer()));
-    case 4: return QVariant(uint(unsignedInteger()));
-    case 5: return QVariant(qlonglong(integer()));
-    case 6: return QVariant(qulonglong(unsignedInteger()));
-    case 7: return QVariant(real());
-    case 8: return QVariant::fromValue(uchar(byte()));
-    case 9: return QVariant::fromValue(short(integer()));
-    case 10: return QVariant::fromValue(ushort(unsignedInteger()));
-    case 11: return QVariant::fromValue(float(real()));
-    case 12: return QVariant(bytes());
-    case 13: return QVariant::fromValue(QDBusObjectPath(text()));
-    case 14: return QVariant();
+    case 0:
+        return QVariant(text());
+    case 1:
+        return QVariant(QStringList{text(), text()});
+    case 2:
+        return QVariant(bool(flag()));
+    case 3:
+        return QVariant(int(integer()));
+    case 4:
+        return QVariant(uint(unsignedInteger()));
+    case 5:
+        return QVariant(qlonglong(integer()));
+    case 6:
+        return QVariant(qulonglong(unsignedInteger()));
+    case 7:
+        return QVariant(real());
+    case 8:
+        return QVariant::fromValue(uchar(byte()));
+    case 9:
+        return QVariant::fromValue(short(integer()));
+    case 10:
+        return QVariant::fromValue(ushort(unsignedInteger()));
+    case 11:
+        return QVariant::fromValue(float(real()));
+    case 12:
+        return QVariant(bytes());
+    case 13:
+        return QVariant::fromValue(QDBusObjectPath(text()));
+    case 14:
+        return QVariant();
     // Nested kinds, only while depth is left.
-    case 15: return QVariant::fromValue(QDBusVariant(variant(depth - 1)));
-    case 16: return QVariant(map({}, depth - 1));
-    case 17: return QVariant(QVariantList{variant(depth - 1), variant(depth - 1)});
-    default: return QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(variant(depth - 1)))));
+    case 15:
+        return QVariant::fromValue(QDBusVariant(variant(depth - 1)));
+    case 16:
+        return QVariant(map({}, depth - 1));
+    case 17:
+        return QVariant(QVariantList{variant(depth - 1), variant(depth - 1)});
+    default:
+        return QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(variant(depth - 1)))));
     }
 }
 

@@ -24,9 +24,7 @@ struct FuzzRegistration {
 };
 
 // Defines `fuzzOne` for the target `name` and registers it.
-#define ORVELLA_FUZZ_TARGET(name)                                                                  \
-    namespace fuzz_##name {                                                                        \
-    void fuzzOne(const std::uint8_t* data, std::size_t size);                                      \
-    }                                                                                              \
-    static const FuzzRegistration fuzzRegistration_##name(#name, &fuzz_##name::fuzzOne);          \
+#define ORVELLA_FUZZ_TARGET(name)                                                                                      \
+    namespace fuzz_##name { void fuzzOne(const std::uint8_t* data, std::size_t size); }                                \
+    static const FuzzRegistration fuzzRegistration_##name(#name, &fuzz_##name::fuzzOne);                               \
     void fuzz_##name::fuzzOne(const std::uint8_t* data, std::size_t size)

@@ -54,6 +54,8 @@ TEST_P(CorpusReplay, EveryCorpusFileKeepsTheInvariants)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, CorpusReplay, ::testing::ValuesIn(fuzzTargets().toVector()),
-                         [](const ::testing::TestParamInfo<FuzzTarget>& target) { return target.param.name.toStdString(); });
+                         [](const ::testing::TestParamInfo<FuzzTarget>& target) {
+                             return target.param.name.toStdString();
+                         });
 
 } // namespace

@@ -60,10 +60,7 @@ struct Ping : Analytics {
         return server.requests();
     }
 
-    QJsonObject body(const LocalHttpServer::Request& request)
-    {
-        return QJsonDocument::fromJson(request.body).object();
-    }
+    QJsonObject body(const LocalHttpServer::Request& request) { return QJsonDocument::fromJson(request.body).object(); }
 };
 
 TEST_F(Ping, FirstLaunchMakesAnIdentifierStoresTheTimeAndPostsTheFourTexts)
@@ -71,7 +68,8 @@ TEST_F(Ping, FirstLaunchMakesAnIdentifierStoresTheTimeAndPostsTheFourTexts)
     AnalyticsManager::shared().pingIfNeeded();
     EXPECT_EQ(defaults().doubleValue(AnalyticsManager::kLastPingKey), now());
     const QString id = defaults().string(AnalyticsManager::kInstallIdKey).value_or(QString());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\z")).match(id).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("\\A[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\\z")).match(id).hasMatch())
         << id.toStdString();
 
     ASSERT_TRUE(waitFor([this] { return !server.requests().isEmpty(); }));
@@ -164,8 +162,9 @@ TEST_F(Ping, TheVersionIsTheApplicationsOwn)
 
 TEST_F(Ping, AnEndpointThatIsNeitherHttpsNorLoopbackSendsNothingButCountsAsTheDaysPing)
 {
-    for (const QString& endpoint : {QString(), QStringLiteral("not a url"), QStringLiteral("file:///tmp/ping"),
-                                    QStringLiteral("ftp://127.0.0.1/ping"), QStringLiteral("http://example.com/ping")}) {
+    for (const QString& endpoint :
+         {QString(), QStringLiteral("not a url"), QStringLiteral("file:///tmp/ping"),
+          QStringLiteral("ftp://127.0.0.1/ping"), QStringLiteral("http://example.com/ping")}) {
         SCOPED_TRACE(endpoint.toStdString());
         defaults().setString(AnalyticsManager::kEndpointKey, endpoint);
         defaults().remove(AnalyticsManager::kLastPingKey);

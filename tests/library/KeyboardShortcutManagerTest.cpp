@@ -25,7 +25,7 @@ struct Shortcuts : ::testing::Test {
     Shortcuts()
     {
         test.context().notifications().addObserver(NotificationName::orvellaShortcutsChanged, &test.context(),
-                                                    [this](const QVariantMap&) { ++notifications; });
+                                                   [this](const QVariantMap&) { ++notifications; });
     }
     UserDefaults& defaults() { return test.context().defaults(); }
     static QString key(OrvellaShortcut s) { return KeyboardShortcutManager::defaultsKey(s); }
@@ -148,13 +148,13 @@ TEST_F(Shortcuts, ResetRewritesAllThreeAndAnnouncesEachOne)
     notifications = 0;
     // Each announcement already sees the shortcuts reset before it.
     QList<int> defaultsSeen;
-    test.context().notifications().addObserver(NotificationName::orvellaShortcutsChanged, &test.context(),
-                                                [&](const QVariantMap&) {
-                                                    int count = 0;
-                                                    for (const OrvellaShortcut s : OrvellaShortcuts::allCases)
-                                                        count += manager.binding(s) == OrvellaShortcuts::defaultBinding(s);
-                                                    defaultsSeen.append(count);
-                                                });
+    test.context().notifications().addObserver(
+        NotificationName::orvellaShortcutsChanged, &test.context(), [&](const QVariantMap&) {
+            int count = 0;
+            for (const OrvellaShortcut s : OrvellaShortcuts::allCases)
+                count += manager.binding(s) == OrvellaShortcuts::defaultBinding(s);
+            defaultsSeen.append(count);
+        });
     manager.resetToDefaults();
     EXPECT_EQ(notifications, 3);
     EXPECT_EQ(defaultsSeen, QList<int>({2, 3, 3})); // previous track was already at its default

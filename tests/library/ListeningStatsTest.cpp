@@ -104,7 +104,9 @@ TEST_F(Stats, SavingPrunesToNinetyDays)
 
 TEST_F(Stats, WeekCoversSevenDaysAndTopArtistsRankAllDays)
 {
-    store({{day(-7), 100, {{"A", 100}}}, {day(-6), 10, {{"B", 10}}}, {day(-1), 20, {{"B", 15}, {"C", 5}}},
+    store({{day(-7), 100, {{"A", 100}}},
+           {day(-6), 10, {{"B", 10}}},
+           {day(-1), 20, {{"B", 15}, {"C", 5}}},
            {day(0), 30, {{"C", 30}}}});
     ListeningStats stats;
     EXPECT_DOUBLE_EQ(stats.weekListeningTime(), 60);
@@ -123,7 +125,11 @@ struct StreakCase {
     int streak;
 };
 
-void PrintTo(const StreakCase& c, std::ostream* os) { for (int d : c.days) *os << d << " "; }
+void PrintTo(const StreakCase& c, std::ostream* os)
+{
+    for (int d : c.days)
+        *os << d << " ";
+}
 
 struct Streak : Stats, ::testing::WithParamInterface<StreakCase> {};
 

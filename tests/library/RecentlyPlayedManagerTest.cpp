@@ -87,7 +87,8 @@ TEST_F(RecentlyPlayed, ALongStoredListLoadsWholeAndIsCutAtTheNextRecording)
 {
     QList<PlayedTrack> stored;
     for (int i = 0; i < 20; ++i)
-        stored.append({QString::number(i), "Band", "", QDateTime(QDate(2026, 2, 1), QTime(8, 0), Qt::UTC), "appleMusic"});
+        stored.append(
+            {QString::number(i), "Band", "", QDateTime(QDate(2026, 2, 1), QTime(8, 0), Qt::UTC), "appleMusic"});
     test->context().defaults().setData(RecentlyPlayedManager::kStorageKey, RecentlyPlayedManager::encode(stored));
     EXPECT_EQ(manager().tracks().size(), 20);
     manager().record("New", "Band", "", "spotify");

@@ -59,7 +59,10 @@ struct ArtworkLookupTest : ::testing::Test {
         lookup->fetchMusic(ArtworkLookup::musicSourceKey(title, artist, album), title, artist, album, recorder());
     }
 
-    void serveSearch(const QByteArray& body) { server.setResponse(QStringLiteral("/search"), "application/json", body); }
+    void serveSearch(const QByteArray& body)
+    {
+        server.setResponse(QStringLiteral("/search"), "application/json", body);
+    }
     void serveResults(const QJsonArray& results)
     {
         serveSearch(QJsonDocument(QJsonObject{{QStringLiteral("results"), results}}).toJson());
@@ -171,8 +174,8 @@ TEST_F(ArtworkLookupTest, UnusableSearchRepliesGiveNoPicture)
                                     QJsonArray{QJsonObject{{QStringLiteral("trackName"), QStringLiteral("x")}}, good}}})
              .toJson()},
         {"artwork address not a string",
-         QJsonDocument(QJsonObject{{QStringLiteral("results"),
-                                    QJsonArray{QJsonObject{{QStringLiteral("artworkUrl100"), 100}}}}})
+         QJsonDocument(
+             QJsonObject{{QStringLiteral("results"), QJsonArray{QJsonObject{{QStringLiteral("artworkUrl100"), 100}}}}})
              .toJson()},
     };
     for (const Case& c : cases) {
@@ -213,8 +216,8 @@ TEST_F(ArtworkLookupTest, ImageDownloadsThatFailGiveNoPicture)
                        png(Qt::red) + QByteArray(ArtworkLookup::kMaxBodyBytes, '\0'));
     server.setResponse(QStringLiteral("/padded.png"), "image/png", png(Qt::green) + QByteArray(1024 * 1024, '\0'));
     server.setResponse(QStringLiteral("/long.png"), "image/png", png(Qt::green));
-    const QString tooLong = server.url(QStringLiteral("/long.png")).toString() + QStringLiteral("?") +
-                            QString(ArtworkLookup::kMaxAddressLength, QLatin1Char('x'));
+    const QString tooLong = server.url(QStringLiteral("/long.png")).toString() + QStringLiteral("?")
+        + QString(ArtworkLookup::kMaxAddressLength, QLatin1Char('x'));
 
     struct Case {
         QString address;
@@ -281,8 +284,8 @@ TEST_F(ArtworkLookupTest, TheDeadlinesAreTotalsThatATricklingServerCannotStretch
     LocalHttpServer::Response slow{200, "image/png", png(Qt::red)};
     slow.trickle = true;
     server.setResponse(QStringLiteral("/slow.png"), slow);
-    LocalHttpServer::Response slowSearch{200, "application/json",
-                                         QJsonDocument(QJsonObject{{QStringLiteral("results"), QJsonArray{}}}).toJson()};
+    LocalHttpServer::Response slowSearch{
+        200, "application/json", QJsonDocument(QJsonObject{{QStringLiteral("results"), QJsonArray{}}}).toJson()};
     slowSearch.trickle = true;
     server.setResponse(QStringLiteral("/search"), slowSearch);
 

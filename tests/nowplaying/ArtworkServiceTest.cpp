@@ -7,10 +7,10 @@
 #include "support/WaitFor.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -57,8 +57,8 @@ struct ArtworkService : ServiceFixture {
     {
         const QString name = color.name().mid(1);
         server.setResponse(QStringLiteral("/art/%1/600x600bb.png").arg(name), "image/png", png(color));
-        const QJsonObject result{
-            {QStringLiteral("artworkUrl100"), server.url(QStringLiteral("/art/%1/100x100bb.png").arg(name)).toString()}};
+        const QJsonObject result{{QStringLiteral("artworkUrl100"),
+                                  server.url(QStringLiteral("/art/%1/100x100bb.png").arg(name)).toString()}};
         server.setResponse(QStringLiteral("/search"), "application/json",
                            QJsonDocument(QJsonObject{{QStringLiteral("results"), QJsonArray{result}}}).toJson());
     }
@@ -108,7 +108,9 @@ TEST_F(ArtworkService, AMusicResultIsDroppedWhenTitleOrArtistChangedMeanwhile)
     const Case cases[] = {
         {"title changed", {QStringLiteral("Next"), QStringLiteral("Band"), QStringLiteral("Album"), 200, {}}, false},
         {"artist changed", {QStringLiteral("Song"), QStringLiteral("Other"), QStringLiteral("Album"), 200, {}}, false},
-        {"only the album changed", {QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Live"), 200, {}}, true},
+        {"only the album changed",
+         {QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Live"), 200, {}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,20 +170,30 @@ TEST_F(ArtworkService, MusicShowsThePlayersOwnCoverAndSearchesOnlyWithoutOneAndW
     struct Case {
         const char* name;
         FakePlayerHost::Track track;
-        QColor shown;                 // invalid: no picture
+        QColor shown; // invalid: no picture
         QList<QString> requestedPaths; // every request the case makes
     };
     const QString tooLong = webCover + QStringLiteral("?") + QString(2048, QLatin1Char('x'));
     const Case cases[] = {
-        {"a local cover file", {QStringLiteral("01 untitled.flac"), QString(), QString(), 200, localCover}, Qt::green, {}},
-        {"a web cover", {QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Album"), 200, webCover},
-         Qt::red, {QStringLiteral("/cover.png")}},
-        {"no cover: search", {QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Album"), 200, {}},
-         Qt::blue, {QStringLiteral("/search"), QStringLiteral("/art/0000ff/600x600bb.png")}},
-        {"no cover and no artist: nothing goes out", {QStringLiteral("02 take.wav"), QString(), QString(), 200, {}},
-         QColor(), {}},
+        {"a local cover file",
+         {QStringLiteral("01 untitled.flac"), QString(), QString(), 200, localCover},
+         Qt::green,
+         {}},
+        {"a web cover",
+         {QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Album"), 200, webCover},
+         Qt::red,
+         {QStringLiteral("/cover.png")}},
+        {"no cover: search",
+         {QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Album"), 200, {}},
+         Qt::blue,
+         {QStringLiteral("/search"), QStringLiteral("/art/0000ff/600x600bb.png")}},
+        {"no cover and no artist: nothing goes out",
+         {QStringLiteral("02 take.wav"), QString(), QString(), 200, {}},
+         QColor(),
+         {}},
         {"an address too long to trust counts as none",
-         {QStringLiteral("Other"), QStringLiteral("Band"), QString(), 200, tooLong}, Qt::blue,
+         {QStringLiteral("Other"), QStringLiteral("Band"), QString(), 200, tooLong},
+         Qt::blue,
          {QStringLiteral("/search"), QStringLiteral("/art/0000ff/600x600bb.png")}},
     };
     for (const Case& c : cases) {
@@ -203,15 +215,17 @@ TEST_F(ArtworkService, MusicShowsThePlayersOwnCoverAndSearchesOnlyWithoutOneAndW
 TEST_F(ArtworkService, AMusicNotificationCarriesThePlayersOwnCover)
 {
     server.setResponse(QStringLiteral("/cover.png"), "image/png", png(Qt::red));
-    host.play(App::music, {QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Album"), 200,
-                           server.url(QStringLiteral("/cover.png")).toString()});
+    host.play(App::music,
+              {QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Album"), 200,
+               server.url(QStringLiteral("/cover.png")).toString()});
     start();
     settle();
     ASSERT_EQ(shown(), QColor(Qt::red));
     server.clearRequests();
 
-    host.play(App::music, {QStringLiteral("Next"), QStringLiteral("Band"), QStringLiteral("Album"), 200,
-                           server.url(QStringLiteral("/next.png")).toString()});
+    host.play(App::music,
+              {QStringLiteral("Next"), QStringLiteral("Band"), QStringLiteral("Album"), 200,
+               server.url(QStringLiteral("/next.png")).toString()});
     server.setResponse(QStringLiteral("/next.png"), "image/png", png(Qt::green));
     host.postState(App::music);
     TestContext::flushMainQueue();
@@ -229,8 +243,9 @@ TEST_F(ArtworkService, ASpotifyPictureIsAppliedWhileSpotifyStillPlaysEvenForANew
     server.hold();
     start();
     waitForRequests(1);
-    host.play(App::spotify, {QStringLiteral("Two"), QStringLiteral("Band"), QStringLiteral("Album"), 200,
-                             server.url(QStringLiteral("/spotify/missing.png")).toString()});
+    host.play(App::spotify,
+              {QStringLiteral("Two"), QStringLiteral("Band"), QStringLiteral("Album"), 200,
+               server.url(QStringLiteral("/spotify/missing.png")).toString()});
     service->refresh();
     server.release();
     settle();

@@ -1,5 +1,5 @@
-#include "audio/AudioBridge.h"
 #include "nowplaying/AudioSourceManager.h"
+#include "audio/AudioBridge.h"
 #include "platform/AppContext.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"

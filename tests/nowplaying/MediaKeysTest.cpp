@@ -69,15 +69,17 @@ TEST_F(MediaKeysFixture, WithoutBrowserPlayersEveryCommandIsTheMediaKey)
             test.context().platform().browserPlayers = std::make_unique<StandinBrowserPlayers>();
         for (const Case& c : cases) {
             test.frontmost().front = c.front;
-            for (const auto& [key, posted, name] : {std::tuple{Key::playPause, Poster::MediaKey::playPause, "playPause"},
-                                                    std::tuple{Key::next, Poster::MediaKey::next, "next"},
-                                                    std::tuple{Key::previous, Poster::MediaKey::previous, "previous"}}) {
+            for (const auto& [key, posted, name] :
+                 {std::tuple{Key::playPause, Poster::MediaKey::playPause, "playPause"},
+                  std::tuple{Key::next, Poster::MediaKey::next, "next"},
+                  std::tuple{Key::previous, Poster::MediaKey::previous, "previous"}}) {
                 poster().events.clear();
                 const qsizetype before = logMessages().size();
                 MediaKeys::send(key);
                 EXPECT_EQ(poster().events, pressAndRelease(posted)) << c.name;
-                EXPECT_EQ(logMessages().mid(before),
-                          QStringList{QStringLiteral("MediaKey %1 \u2192 broadcast (front=%2)").arg(name, c.shownFront)})
+                EXPECT_EQ(
+                    logMessages().mid(before),
+                    QStringList{QStringLiteral("MediaKey %1 \u2192 broadcast (front=%2)").arg(name, c.shownFront)})
                     << c.name;
             }
         }
@@ -120,9 +122,9 @@ struct MediaKeysOverMpris : MediaKeysFixture {
     // A round trip to the player: what it announced before has arrived too.
     void heardFrom(FakeMprisPlayer& player)
     {
-        QDBusMessage ping = QDBusMessage::createMethodCall(player.busName(), QStringLiteral("/org/mpris/MediaPlayer2"),
-                                                           QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                           QStringLiteral("Get"));
+        QDBusMessage ping =
+            QDBusMessage::createMethodCall(player.busName(), QStringLiteral("/org/mpris/MediaPlayer2"),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         ping.setArguments({QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Identity")});
         bus.connection().call(ping);
         QCoreApplication::processEvents();
@@ -144,12 +146,13 @@ TEST_F(MediaKeysOverMpris, TheFrontmostBrowsersPlayerTakesEachCommandAndNothingI
 
     QStringList expectedCalls;
     QStringList expectedLog;
-    for (const auto& [key, method, name] : {std::tuple{Key::playPause, "PlayPause", "playPause"},
-                                            std::tuple{Key::next, "Next", "next"},
-                                            std::tuple{Key::previous, "Previous", "previous"}}) {
+    for (const auto& [key, method, name] :
+         {std::tuple{Key::playPause, "PlayPause", "playPause"}, std::tuple{Key::next, "Next", "next"},
+          std::tuple{Key::previous, "Previous", "previous"}}) {
         MediaKeys::send(key);
         expectedCalls.append(method);
-        expectedLog.append(QStringLiteral("MediaKey %1 \u2192 player chromium.instance42 (front=com.google.Chrome)").arg(name));
+        expectedLog.append(
+            QStringLiteral("MediaKey %1 \u2192 player chromium.instance42 (front=com.google.Chrome)").arg(name));
         EXPECT_EQ(player.calls(), expectedCalls);
     }
     EXPECT_TRUE(players[1]->calls().isEmpty());
@@ -221,10 +224,9 @@ TEST(MediaKeysProcesses, APlayerRunsUnderTheWindowsProcessOrOneOfItsParents)
         bool under;
     };
     const Case cases[] = {
-        {self, self, true},          {self, parent, true},   {child.pid(), self, true}, {child.pid(), parent, true},
-        {parent, self, false},       {self, child.pid(), false},
-        {self, 1, false}, // everything runs under init
-        {self, 0, false},            {0, self, false},       {999'999'999, self, false},
+        {self, self, true},    {self, parent, true},       {child.pid(), self, true},  {child.pid(), parent, true},
+        {parent, self, false}, {self, child.pid(), false}, {self, 1, false}, // everything runs under init
+        {self, 0, false},      {0, self, false},           {999'999'999, self, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MprisBrowserPlayers::runsUnder(c.player, c.window), c.under) << c.player << " under " << c.window;

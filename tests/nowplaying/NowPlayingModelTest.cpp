@@ -25,8 +25,8 @@ TEST_F(Model, StartsIdleAndLogsTheFirstPass)
     EXPECT_EQ(service->activePlayer(), Player::none);
     EXPECT_FALSE(service->isPlaying());
     EXPECT_FALSE(service->artwork().has_value());
-    EXPECT_EQ(newLog(), QStringList({"refresh: srcs=3 am=false sp=false active=none stuck=false",
-                                     "refresh: clearing state"}));
+    EXPECT_EQ(newLog(),
+              QStringList({"refresh: srcs=3 am=false sp=false active=none stuck=false", "refresh: clearing state"}));
 }
 
 TEST_F(Model, ShowsWhatTheFirstPassFoundBeforeTheConstructorReturns)
@@ -69,7 +69,8 @@ TEST_P(Tick, AdvancesElapsedOnlyWhilePlayingAndBelowTheDuration)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Tick,
                          ::testing::Values(TickCase{"stops at the duration", 200, 198, "playing", 4, 200},
-                                           TickCase{"may pass it by less than a second", 200, 199.5, "playing", 3, 200.5},
+                                           TickCase{"may pass it by less than a second", 200, 199.5, "playing", 3,
+                                                    200.5},
                                            TickCase{"paused stays", 200, 50, "paused", 5, 50},
                                            TickCase{"no duration, no advance", 0, 0, "playing", 3, 0}));
 

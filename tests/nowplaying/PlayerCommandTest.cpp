@@ -23,7 +23,8 @@ private:
 struct Commands : ServiceFixture {
     void SetUp() override
     {
-        PowerModeManager::shared().updateSettings(PowerMode::normal, [](PowerModeSettings& s) { s.driftRefreshSeconds = 1000; });
+        PowerModeManager::shared().updateSettings(PowerMode::normal,
+                                                  [](PowerModeSettings& s) { s.driftRefreshSeconds = 1000; });
         test.context().platform().clipboard = std::make_unique<RecordingClipboard>();
     }
     // Seconds until the next selection pass, as far as 1 s away.
@@ -163,8 +164,9 @@ TEST_F(Commands, SpotifyTransportScripts)
     service->nextTrack();
     service->previousTrack();
     service->seekTo(83.25);
-    EXPECT_EQ(host.commands, QStringList({"Spotify: playpause", "Spotify: next track", "Spotify: previous track",
-                                          "Spotify: seek 83.25"}));
+    EXPECT_EQ(
+        host.commands,
+        QStringList({"Spotify: playpause", "Spotify: next track", "Spotify: previous track", "Spotify: seek 83.25"}));
     EXPECT_TRUE(host.unknownScripts.isEmpty());
 }
 
@@ -196,8 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Seeking,
                                            SeekCase{200, -5, "Music: seek 0.0", 0},
                                            SeekCase{200, 0.1, "Music: seek 0.1", 0.1},
                                            SeekCase{0, 250, "Music: seek 250.0", 250},
-                                           SeekCase{200, std::nan(""), "", 7},
-                                           SeekCase{200, INFINITY, "", 7}));
+                                           SeekCase{200, std::nan(""), "", 7}, SeekCase{200, INFINITY, "", 7}));
 
 TEST_F(Commands, SeekWithoutATargetStillMovesTheBarAndRefreshes)
 {
@@ -267,9 +268,10 @@ TEST_F(Commands, LoveAndDislikeByTarget)
     service->runScriptIfMusic(NowPlayingService::MusicStatement::clearDisliked);
     service->loveCurrentTrack();
     service->runScriptIfMusic(NowPlayingService::MusicStatement::clearLoved);
-    EXPECT_EQ(host.commands, QStringList({"Music: love", "Music: reaction", "Music: dislike", "Music: reaction",
-                                          "Music: set disliked of current track to false", "Music: love",
-                                          "Music: set loved of current track to false"}));
+    EXPECT_EQ(host.commands,
+              QStringList({"Music: love", "Music: reaction", "Music: dislike", "Music: reaction",
+                           "Music: set disliked of current track to false", "Music: love",
+                           "Music: set loved of current track to false"}));
     EXPECT_TRUE(host.unknownScripts.isEmpty());
 }
 
@@ -299,7 +301,10 @@ struct ReactionCase {
     bool disliked;
 };
 
-void PrintTo(const ReactionCase& c, std::ostream* os) { *os << (c.answer ? c.answer->toStdString() : std::string("no answer")); }
+void PrintTo(const ReactionCase& c, std::ostream* os)
+{
+    *os << (c.answer ? c.answer->toStdString() : std::string("no answer"));
+}
 
 struct Reaction : Commands, ::testing::WithParamInterface<ReactionCase> {};
 
@@ -343,8 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
         UpNextCase{"5|||First|||Band###6|||Second|||Band###", {{"First", "Band", 5}, {"Second", "Band", 6}}},
         UpNextCase{"x|||Bad|||Band###7|||Two fields###8||| Spaced |||Band|||extra###", {{" Spaced ", "Band", 8}}},
         UpNextCase{" +9 |||A|||B######-3|||C|||D", {{"A", "B", 9}, {"C", "D", -3}}},
-        UpNextCase{"99999999999999999999|||Huge|||B###1.5|||Real|||B###", {}},
-        UpNextCase{"", {}}));
+        UpNextCase{"99999999999999999999|||Huge|||B###1.5|||Real|||B###", {}}, UpNextCase{"", {}}));
 
 TEST_F(Commands, UpNextFromTheMusicPlaylistAndNoneElsewhere)
 {
@@ -396,15 +400,15 @@ TEST_P(SongLink, EncodesEverythingButUnreservedCharacters)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SongLink,
-    ::testing::Values(
-        LinkCase{"Spotify", 3, App::spotify, "Blue Hour", "Lake", "https://open.spotify.com/search/Blue%20Hour%20Lake"},
-        LinkCase{"Spotify ampersand", 3, App::spotify, "Rock & Roll", "C++",
-                 "https://open.spotify.com/search/Rock%20%26%20Roll%20C%2B%2B"},
-        LinkCase{"Music", 3, App::music, "Rock & Roll", "C++",
-                 "https://music.apple.com/search?term=Rock%20%26%20Roll%20C%2B%2B"},
-        LinkCase{"Music unicode and reserved", 3, App::music, "Café/?#=", "a_b-c.d~",
-                 "https://music.apple.com/search?term=Caf%C3%A9%2F%3F%23%3D%20a_b-c.d~"},
-        LinkCase{"system audio: plain text", 4, std::nullopt, "", "", "System Audio - "}));
+    ::testing::Values(LinkCase{"Spotify", 3, App::spotify, "Blue Hour", "Lake",
+                               "https://open.spotify.com/search/Blue%20Hour%20Lake"},
+                      LinkCase{"Spotify ampersand", 3, App::spotify, "Rock & Roll", "C++",
+                               "https://open.spotify.com/search/Rock%20%26%20Roll%20C%2B%2B"},
+                      LinkCase{"Music", 3, App::music, "Rock & Roll", "C++",
+                               "https://music.apple.com/search?term=Rock%20%26%20Roll%20C%2B%2B"},
+                      LinkCase{"Music unicode and reserved", 3, App::music, "Café/?#=", "a_b-c.d~",
+                               "https://music.apple.com/search?term=Caf%C3%A9%2F%3F%23%3D%20a_b-c.d~"},
+                      LinkCase{"system audio: plain text", 4, std::nullopt, "", "", "System Audio - "}));
 
 TEST_F(Commands, OpenInAppByTarget)
 {

@@ -14,7 +14,8 @@ namespace {
 struct Notifications : ServiceFixture {
     void SetUp() override
     {
-        PowerModeManager::shared().updateSettings(PowerMode::normal, [](PowerModeSettings& s) { s.driftRefreshSeconds = 1000; });
+        PowerModeManager::shared().updateSettings(PowerMode::normal,
+                                                  [](PowerModeSettings& s) { s.driftRefreshSeconds = 1000; });
     }
     void deliver(App app, const QVariantMap& info)
     {
@@ -74,12 +75,15 @@ TEST_F(Notifications, SpotifyTakesThePositionOfANewTrackOnly)
 }
 
 struct DurationCase {
-    const char* poll;      // the duration field the Music poll reported first
-    QVariant totalTime;    // the notification's value
+    const char* poll; // the duration field the Music poll reported first
+    QVariant totalTime; // the notification's value
     double expected;
 };
 
-void PrintTo(const DurationCase& c, std::ostream* os) { *os << c.poll << " then " << c.totalTime.metaType().name() << " " << c.totalTime.toString().toStdString(); }
+void PrintTo(const DurationCase& c, std::ostream* os)
+{
+    *os << c.poll << " then " << c.totalTime.metaType().name() << " " << c.totalTime.toString().toStdString();
+}
 
 struct DurationTolerance : Notifications, ::testing::WithParamInterface<DurationCase> {};
 
@@ -119,7 +123,8 @@ TEST_F(Notifications, MistypedKeysFallBackToTheCurrentValues)
 {
     host.play(App::music, {"Song", "Band", "Album", 100, {}}, "paused");
     start();
-    deliver(App::music, {{"Player State", "Playing"}, {"Name", 42}, {"Artist", QStringList{"x"}}, {"Album", QVariant()}});
+    deliver(App::music,
+            {{"Player State", "Playing"}, {"Name", 42}, {"Artist", QStringList{"x"}}, {"Album", QVariant()}});
     EXPECT_EQ(service->title(), "Song");
     EXPECT_EQ(service->artist(), "Band");
     EXPECT_EQ(service->album(), "Album");

@@ -12,7 +12,8 @@ namespace {
 struct Polling : ServiceFixture {
     void SetUp() override
     {
-        PowerModeManager::shared().updateSettings(PowerMode::normal, [](PowerModeSettings& s) { s.driftRefreshSeconds = 1000; });
+        PowerModeManager::shared().updateSettings(PowerMode::normal,
+                                                  [](PowerModeSettings& s) { s.driftRefreshSeconds = 1000; });
     }
     void answer(App app, std::optional<QString> text)
     {
@@ -33,8 +34,8 @@ TEST_F(Polling, AnswersThatAreNotATrackChangeNothing)
     host.play(App::music, {"Kept", "Band", "Album", 100, {}}, "paused", 7);
     start();
     ASSERT_EQ(service->title(), "Kept");
-    for (const std::optional<QString>& bad : {std::optional<QString>("STOPPED"), std::optional<QString>(),
-                                              std::optional<QString>("a|||b|||c|||1|||2")}) {
+    for (const std::optional<QString>& bad :
+         {std::optional<QString>("STOPPED"), std::optional<QString>(), std::optional<QString>("a|||b|||c|||1|||2")}) {
         host.music().pollAnswer = bad;
         QSignalSpy titles(service.get(), &NowPlayingService::titleChanged);
         service->refresh();
@@ -80,10 +81,10 @@ TEST_P(NumberReading, WholeFieldInTheCLocaleOrZero)
 INSTANTIATE_TEST_SUITE_P(Cases, NumberReading,
                          ::testing::Values(NumberCase{"215.5", 215.5}, NumberCase{"215,5", 0}, NumberCase{" 215", 0},
                                            NumberCase{"215 ", 0}, NumberCase{"", 0}, NumberCase{"12abc", 0},
-                                           NumberCase{"1e3", 1000}, NumberCase{"-2.5E-1", -0.25},
-                                           NumberCase{"+5", 5}, NumberCase{"5.", 5}, NumberCase{".5", 0.5},
-                                           NumberCase{"inf", 0}, NumberCase{"nan", 0}, NumberCase{"1e999", 0},
-                                           NumberCase{"0x10", 0}, NumberCase{"٣", 0}));
+                                           NumberCase{"1e3", 1000}, NumberCase{"-2.5E-1", -0.25}, NumberCase{"+5", 5},
+                                           NumberCase{"5.", 5}, NumberCase{".5", 0.5}, NumberCase{"inf", 0},
+                                           NumberCase{"nan", 0}, NumberCase{"1e999", 0}, NumberCase{"0x10", 0},
+                                           NumberCase{"٣", 0}));
 
 TEST_F(Polling, SpotifyDurationIsMillisecondsAndArtworkIsTrimmed)
 {
@@ -104,7 +105,7 @@ TEST_F(Polling, ASeparatorInsideATitleSplitsLikeAnyOther)
     EXPECT_EQ(service->album(), "Artist");
     EXPECT_DOUBLE_EQ(service->duration(), 0); // "Album" does not read
     EXPECT_DOUBLE_EQ(service->elapsed(), 100);
-    EXPECT_FALSE(service->isPlaying());       // field 6 is "5"
+    EXPECT_FALSE(service->isPlaying()); // field 6 is "5"
 }
 
 TEST_F(Polling, RecordsANewTitleOrArtistOnce)

@@ -1,8 +1,8 @@
 #include "ServiceFixture.h"
 
 #include "audio/AudioBridge.h"
-#include "audio/PowerModeManager.h"
 #include "audio/AudioCaptureService.h"
+#include "audio/PowerModeManager.h"
 #include "nowplaying/MediaKeys.h"
 
 #include <QSignalSpy>
@@ -16,7 +16,8 @@ namespace {
 struct Selection : ServiceFixture {
     void SetUp() override
     {
-        PowerModeManager::shared().updateSettings(PowerMode::normal, [](PowerModeSettings& s) { s.driftRefreshSeconds = 1000; });
+        PowerModeManager::shared().updateSettings(PowerMode::normal,
+                                                  [](PowerModeSettings& s) { s.driftRefreshSeconds = 1000; });
     }
 };
 
@@ -171,23 +172,26 @@ TEST_F(Selection, ASystemAudioCommandHoldsTheDisplayForFiveSeconds)
     EXPECT_EQ(service->title(), "System Audio");
     EXPECT_TRUE(service->isPlaying()); // capture not live: shown as playing at once
     EXPECT_TRUE(AudioBridge::shared().isEnabled()); // the live-capture switch is turned on
-    EXPECT_EQ(newLog(), QStringList({"refresh: srcs=7 am=false sp=false active=none stuck=true",
-                                     "refresh: -> systemAudio (stuck)",
-                                     "enterSysAudio: prevActive=none fresh=true bridgeEnabled=true bridgeLive=false"}));
+    EXPECT_EQ(
+        newLog(),
+        QStringList({"refresh: srcs=7 am=false sp=false active=none stuck=true", "refresh: -> systemAudio (stuck)",
+                     "enterSysAudio: prevActive=none fresh=true bridgeEnabled=true bridgeLive=false"}));
 
     host.play(App::spotify, song("S"), "playing");
     test.advance(4.0); // 4.5 s after the key
     service->refresh();
     EXPECT_EQ(service->activePlayer(), Player::systemAudio);
-    EXPECT_EQ(newLog(), QStringList({"refresh: srcs=7 am=false sp=true active=systemAudio stuck=true",
-                                     "refresh: -> systemAudio (stuck)",
-                                     "enterSysAudio: prevActive=systemAudio fresh=false bridgeEnabled=true bridgeLive=false"}));
+    EXPECT_EQ(newLog(),
+              QStringList({"refresh: srcs=7 am=false sp=true active=systemAudio stuck=true",
+                           "refresh: -> systemAudio (stuck)",
+                           "enterSysAudio: prevActive=systemAudio fresh=false bridgeEnabled=true bridgeLive=false"}));
 
     test.advance(0.6);
     service->refresh();
     EXPECT_EQ(service->activePlayer(), Player::spotify);
-    EXPECT_EQ(newLog(), QStringList({"refresh: srcs=7 am=false sp=true active=systemAudio stuck=false",
-                                     "refresh: -> spotify (playing)"}));
+    EXPECT_EQ(newLog(),
+              QStringList({"refresh: srcs=7 am=false sp=true active=systemAudio stuck=false",
+                           "refresh: -> spotify (playing)"}));
 }
 
 TEST_F(Selection, ACommandEngagementKeepsSystemAudioForThirtySeconds)
@@ -199,9 +203,10 @@ TEST_F(Selection, ACommandEngagementKeepsSystemAudioForThirtySeconds)
     newLog();
     service->refresh();
     EXPECT_EQ(service->activePlayer(), Player::systemAudio);
-    EXPECT_EQ(newLog(), QStringList({"refresh: srcs=7 am=false sp=false active=systemAudio stuck=false",
-                                     "refresh: -> systemAudio (live=false engaged=true)",
-                                     "enterSysAudio: prevActive=systemAudio fresh=false bridgeEnabled=true bridgeLive=false"}));
+    EXPECT_EQ(newLog(),
+              QStringList({"refresh: srcs=7 am=false sp=false active=systemAudio stuck=false",
+                           "refresh: -> systemAudio (live=false engaged=true)",
+                           "enterSysAudio: prevActive=systemAudio fresh=false bridgeEnabled=true bridgeLive=false"}));
     test.advance(24.0); // 30 s after the command
     service->refresh();
     EXPECT_EQ(service->activePlayer(), Player::none);
@@ -219,8 +224,9 @@ TEST_F(Selection, SwitchedOffSystemAudioIsNeverSelected)
     setSources(3); // the change itself runs a pass on the main queue
     TestContext::flushMainQueue();
     EXPECT_EQ(service->activePlayer(), Player::none);
-    EXPECT_EQ(newLog(), QStringList({"refresh: srcs=3 am=false sp=false active=systemAudio stuck=true",
-                                     "refresh: clearing state"}));
+    EXPECT_EQ(
+        newLog(),
+        QStringList({"refresh: srcs=3 am=false sp=false active=systemAudio stuck=true", "refresh: clearing state"}));
 }
 
 TEST_F(Selection, PlayerLaunchAndQuitRunAPass)
@@ -263,9 +269,10 @@ TEST_F(LiveSound, BrowserSoundEngagesSystemAudioAndDrivesThePlayState)
     update(true, 0.5);
     EXPECT_EQ(service->activePlayer(), Player::systemAudio);
     EXPECT_EQ(service->title(), "System Audio");
-    EXPECT_EQ(newLog(), QStringList({"refresh: srcs=7 am=false sp=false active=none stuck=false",
-                                     "refresh: -> systemAudio (live=true engaged=true)",
-                                     "enterSysAudio: prevActive=none fresh=true bridgeEnabled=true bridgeLive=true"}));
+    EXPECT_EQ(newLog(),
+              QStringList({"refresh: srcs=7 am=false sp=false active=none stuck=false",
+                           "refresh: -> systemAudio (live=true engaged=true)",
+                           "enterSysAudio: prevActive=none fresh=true bridgeEnabled=true bridgeLive=true"}));
     EXPECT_FALSE(service->isPlaying()); // that update was the first of six
     for (int i = 2; i <= 5; ++i)
         update(true, 0.5);
@@ -314,14 +321,16 @@ TEST_F(LiveSound, FadingSoundAfterANativePauseDoesNotTakeOverForOneAndAHalfSecon
     EXPECT_EQ(service->activePlayer(), Player::spotify);
     newLog();
     service->refresh();
-    EXPECT_EQ(newLog(), QStringList({"refresh: srcs=7 am=false sp=true active=spotify stuck=false",
-                                     "refresh: -> spotify (paused)"}));
+    EXPECT_EQ(
+        newLog(),
+        QStringList({"refresh: srcs=7 am=false sp=true active=spotify stuck=false", "refresh: -> spotify (paused)"}));
 
     test.clock().advance(0.1);
     update(true, 0.5);
     EXPECT_EQ(service->activePlayer(), Player::systemAudio);
-    EXPECT_EQ(newLog().mid(0, 2), QStringList({"refresh: srcs=7 am=false sp=true active=spotify stuck=false",
-                                               "refresh: -> systemAudio (live=true engaged=true)"}));
+    EXPECT_EQ(newLog().mid(0, 2),
+              QStringList({"refresh: srcs=7 am=false sp=true active=spotify stuck=false",
+                           "refresh: -> systemAudio (live=true engaged=true)"}));
 }
 
 TEST_F(LiveSound, LiveEngagementLastsEightSecondsAfterTheLastSound)

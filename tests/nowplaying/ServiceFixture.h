@@ -45,7 +45,7 @@ struct ServiceFixture : ::testing::Test {
     {
         QList<MediaKeys::Key> keys;
         for (const KeyEventPoster::MediaKey key : test.keyEvents().pressedMediaKeys())
-            keys.append(key == KeyEventPoster::MediaKey::playPause ? MediaKeys::Key::playPause
+            keys.append(key == KeyEventPoster::MediaKey::playPause  ? MediaKeys::Key::playPause
                             : key == KeyEventPoster::MediaKey::next ? MediaKeys::Key::next
                                                                     : MediaKeys::Key::previous);
         return keys;

@@ -11,7 +11,8 @@ namespace {
 struct SleepTimer : ServiceFixture {
     void SetUp() override
     {
-        PowerModeManager::shared().updateSettings(PowerMode::normal, [](PowerModeSettings& s) { s.driftRefreshSeconds = 1000; });
+        PowerModeManager::shared().updateSettings(PowerMode::normal,
+                                                  [](PowerModeSettings& s) { s.driftRefreshSeconds = 1000; });
     }
     int playPauses() const { return int(host.commands.count("Music: playpause")); }
 };

@@ -28,7 +28,11 @@ struct FakeWindow final : AppleMusicAuthManager::Window {
         QString developerToken;
         AppleMusicAuthManager::ResultHandler onResult;
     };
-    explicit FakeWindow(std::shared_ptr<State> s) : state(std::move(s)) { state->alive = true; }
+    explicit FakeWindow(std::shared_ptr<State> s)
+        : state(std::move(s))
+    {
+        state->alive = true;
+    }
     ~FakeWindow() override { state->alive = false; }
     void present() override { ++state->presents; }
     void dismiss() override { ++state->dismisses; }

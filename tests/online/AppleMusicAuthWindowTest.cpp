@@ -30,7 +30,9 @@ struct FakeWebHost final : AuthWebHost {
         int popupCloses = 0;
         bool destroyed = false;
     };
-    explicit FakeWebHost(std::shared_ptr<State> s) : state(std::move(s)) {}
+    explicit FakeWebHost(std::shared_ptr<State> s)
+        : state(std::move(s))
+    {}
     ~FakeWebHost() override { state->destroyed = true; }
     void setUserScript(const QString& source) override { state->script = source; }
     void load(const QUrl& url) override { state->loads.append(url); }
@@ -151,12 +153,16 @@ TEST_F(AppleMusicAuthWindowTest, PageThatCannotBeHadIsReportedAndNothingLoads)
     QFile::remove(pagePath);
     auto second = std::make_unique<AppleMusicAuthWindow>(
         kDeveloperToken, [this](const AuthResult& result) { results.push_back(result); },
-        AppleMusicAuthWindow::Options{pagePath, {}, [state = host](AuthWebHost::Client*) {
-                                          return std::make_unique<FakeWebHost>(state);
-                                      }, first, first});
+        AppleMusicAuthWindow::Options{
+            pagePath,
+            {},
+            [state = host](AuthWebHost::Client*) { return std::make_unique<FakeWebHost>(state); },
+            first,
+            first});
     second->present();
-    EXPECT_EQ(results, (std::vector{AuthResult::error(QStringLiteral("could not read musickit-auth.html")),
-                                    AuthResult::error(QStringLiteral("musickit-auth.html not in bundle"))}));
+    EXPECT_EQ(results,
+              (std::vector{AuthResult::error(QStringLiteral("could not read musickit-auth.html")),
+                           AuthResult::error(QStringLiteral("musickit-auth.html not in bundle"))}));
     EXPECT_TRUE(host->loads.isEmpty());
     EXPECT_FALSE(window->didFinish()) << "the manager's teardown finishes it";
 }
@@ -194,17 +200,19 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"success_without_token",
                     {body(R"({"type":"success"})"), body(R"({"type":"success","userToken":"MUT"})")},
                     {AuthResult::error("empty user token")}},
-        MessageCase{"success_with_empty_token", {body(R"({"type":"success","userToken":""})")},
+        MessageCase{"success_with_empty_token",
+                    {body(R"({"type":"success","userToken":""})")},
                     {AuthResult::error("empty user token")}},
-        MessageCase{"success_with_number_token", {body(R"({"type":"success","userToken":5})")},
+        MessageCase{"success_with_number_token",
+                    {body(R"({"type":"success","userToken":5})")},
                     {AuthResult::error("empty user token")}},
-        MessageCase{"error_with_message", {body(R"({"type":"error","message":"denied"})")},
-                    {AuthResult::error("denied")}},
+        MessageCase{
+            "error_with_message", {body(R"({"type":"error","message":"denied"})")}, {AuthResult::error("denied")}},
         MessageCase{"error_without_message",
                     {body(R"({"type":"error"})"), body(R"({"type":"success","userToken":"MUT"})")},
                     {AuthResult::error("unknown")}},
-        MessageCase{"cancelled", {body(R"({"type":"cancelled"})"), body(R"({"type":"cancelled"})")},
-                    {AuthResult::cancelled()}},
+        MessageCase{
+            "cancelled", {body(R"({"type":"cancelled"})"), body(R"({"type":"cancelled"})")}, {AuthResult::cancelled()}},
         MessageCase{"unknown_type_then_valid",
                     {body(R"({"type":"progress"})"), body(R"({"kind":"success"})"), body(R"(["success"])"),
                      QVariant(QStringLiteral("success")), body(R"({"type":"cancelled"})")},
@@ -214,11 +222,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AppleMusicAuthWindowTest, ResultsCountOnlyFromTheSignInPageItself)
 {
     make().present();
-    const QVariantMap forged = message({{QStringLiteral("type"), QStringLiteral("success")},
-                                        {QStringLiteral("userToken"), QStringLiteral("forged")}});
-    for (const char* from : {"http://127.0.0.1:1/musickit-auth.html?%1", "http://localhost:%1/musickit-auth.html",
-                             "https://127.0.0.1:%1/musickit-auth.html", "http://user@127.0.0.1:%1/",
-                             "https://example.com/musickit-auth.html?%1", "file:///musickit-auth.html?%1", "about:blank?%1"}) {
+    const QVariantMap forged = message(
+        {{QStringLiteral("type"), QStringLiteral("success")}, {QStringLiteral("userToken"), QStringLiteral("forged")}});
+    for (const char* from :
+         {"http://127.0.0.1:1/musickit-auth.html?%1", "http://localhost:%1/musickit-auth.html",
+          "https://127.0.0.1:%1/musickit-auth.html", "http://user@127.0.0.1:%1/",
+          "https://example.com/musickit-auth.html?%1", "file:///musickit-auth.html?%1", "about:blank?%1"}) {
         post(forged, QUrl(QString::fromLatin1(from).arg(first)));
         EXPECT_TRUE(results.empty()) << from;
     }

@@ -27,7 +27,10 @@ namespace {
 using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
 KeyPtr generate(const std::function<EVP_PKEY*()>& make) { return KeyPtr(make(), EVP_PKEY_free); }
-KeyPtr p256() { return generate([] { return EVP_EC_gen("P-256"); }); }
+KeyPtr p256()
+{
+    return generate([] { return EVP_EC_gen("P-256"); });
+}
 
 QString pem(EVP_PKEY* key, const char* passphrase = nullptr)
 {
@@ -96,7 +99,8 @@ TEST(AppleMusicJWTTest, TokensAreCompactES256WithRawSignaturesThatVerify)
 TEST(AppleMusicJWTTest, HeaderAndClaimsAreTheExactSortedTexts)
 {
     const KeyPtr key = p256();
-    const auto result = AppleMusicJWT::sign(pem(key.get()), QStringLiteral("KEY123"), QStringLiteral("TEAMID1234"), kNow);
+    const auto result =
+        AppleMusicJWT::sign(pem(key.get()), QStringLiteral("KEY123"), QStringLiteral("TEAMID1234"), kNow);
     ASSERT_TRUE(std::holds_alternative<QString>(result));
     const QString token = std::get<QString>(result);
     EXPECT_EQ(part(token, 0), QByteArray(R"({"alg":"ES256","kid":"KEY123","typ":"JWT"})"));
@@ -106,7 +110,8 @@ TEST(AppleMusicJWTTest, HeaderAndClaimsAreTheExactSortedTexts)
 TEST(AppleMusicJWTTest, LifetimeOutsideTheIntegerRangeFailsToSign)
 {
     const QString text = pem(p256().get());
-    for (const double ttl : {1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    for (const double ttl :
+         {1e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         const auto result = AppleMusicJWT::sign(text, QStringLiteral("K"), QStringLiteral("T"), kNow, ttl);
         ASSERT_TRUE(std::holds_alternative<AppleMusicJWT::SigningError>(result)) << ttl;
         EXPECT_EQ(std::get<AppleMusicJWT::SigningError>(result), AppleMusicJWT::SigningError::signingFailed);
@@ -130,24 +135,27 @@ TEST_P(RefusedKeyTest, IsMalformedAndGivesNoToken)
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, RefusedKeyTest,
-    ::testing::Values(
-        RefusedKey{"rsa", [] { return pem(generate([] { return EVP_RSA_gen(2048); }).get()); }},
-        RefusedKey{"p384", [] { return pem(generate([] { return EVP_EC_gen("P-384"); }).get()); }},
-        // Must fail without prompting on the terminal.
-        RefusedKey{"encrypted", [] { return pem(p256().get(), "secret"); }},
-        RefusedKey{"public key only",
-                   [] {
-                       const KeyPtr key = p256();
-                       BIO* bio = BIO_new(BIO_s_mem());
-                       PEM_write_bio_PUBKEY(bio, key.get());
-                       char* data = nullptr;
-                       const long length = BIO_get_mem_data(bio, &data);
-                       const QString text = QString::fromLatin1(data, length);
-                       BIO_free(bio);
-                       return text;
-                   }},
-        RefusedKey{"garbage", [] { return QStringLiteral("-----BEGIN PRIVATE KEY-----\nnot base64!\n-----END PRIVATE KEY-----\n"); }},
-        RefusedKey{"empty", [] { return QString(); }}),
+    ::testing::Values(RefusedKey{"rsa", [] { return pem(generate([] { return EVP_RSA_gen(2048); }).get()); }},
+                      RefusedKey{"p384", [] { return pem(generate([] { return EVP_EC_gen("P-384"); }).get()); }},
+                      // Must fail without prompting on the terminal.
+                      RefusedKey{"encrypted", [] { return pem(p256().get(), "secret"); }},
+                      RefusedKey{"public key only",
+                                 [] {
+                                     const KeyPtr key = p256();
+                                     BIO* bio = BIO_new(BIO_s_mem());
+                                     PEM_write_bio_PUBKEY(bio, key.get());
+                                     char* data = nullptr;
+                                     const long length = BIO_get_mem_data(bio, &data);
+                                     const QString text = QString::fromLatin1(data, length);
+                                     BIO_free(bio);
+                                     return text;
+                                 }},
+                      RefusedKey{"garbage",
+                                 [] {
+                                     return QStringLiteral(
+                                         "-----BEGIN PRIVATE KEY-----\nnot base64!\n-----END PRIVATE KEY-----\n");
+                                 }},
+                      RefusedKey{"empty", [] { return QString(); }}),
     [](const ::testing::TestParamInfo<RefusedKey>& param) {
         QString name = QString::fromLatin1(param.param.label);
         name.replace(QLatin1Char(' '), QLatin1Char('_'));

@@ -43,8 +43,7 @@ const QString kHuge = QStringLiteral("[999999999999999999:00]x");
 INSTANTIATE_TEST_SUITE_P(
     Stamps, LrcParsing,
     ::testing::Values(
-        LrcCase{"empty", QString(), {}},
-        LrcCase{"no stamps", QStringLiteral("just words\nmore"), {}},
+        LrcCase{"empty", QString(), {}}, LrcCase{"no stamps", QStringLiteral("just words\nmore"), {}},
         LrcCase{"fraction", QStringLiteral("[01:02.5]Hello"), {{62.5, QStringLiteral("Hello")}}},
         LrcCase{"two digit fraction", QStringLiteral("[01:02.50]a"), {{62.5, QStringLiteral("a")}}},
         LrcCase{"leading zero fraction", QStringLiteral("[01:02.05]a"), {{62.05, QStringLiteral("a")}}},
@@ -57,13 +56,13 @@ INSTANTIATE_TEST_SUITE_P(
         LrcCase{"three colon pieces", QStringLiteral("[00:12:34]a\n[00:01]next"), {{1, QStringLiteral("next")}}},
         LrcCase{"dots only", QStringLiteral("[00:.]a"), {}},
         LrcCase{"metadata tag", QStringLiteral("[offset:500]\n[ar:Band]\n[00:03]x"), {{3, QStringLiteral("x")}}},
-        LrcCase{"minutes overflow", kHuge, {}},
-        LrcCase{"only stamp", QStringLiteral("[00:12]"), {{12, QString()}}},
+        LrcCase{"minutes overflow", kHuge, {}}, LrcCase{"only stamp", QStringLiteral("[00:12]"), {{12, QString()}}},
         LrcCase{"unclosed", QStringLiteral("[00:12"), {}},
         // A bracket carrying a combining mark is another character.
         LrcCase{"accented close bracket", QStringLiteral("[00:12]\u0301x"), {}},
         LrcCase{"accented close then plain", QStringLiteral("[00:1]\u0301]x"), {}},
-        LrcCase{"accented open bracket", QStringLiteral("[00:01][\u030100:02]x"), {{1, QStringLiteral("[\u030100:02]x")}}},
+        LrcCase{
+            "accented open bracket", QStringLiteral("[00:01][\u030100:02]x"), {{1, QStringLiteral("[\u030100:02]x")}}},
         LrcCase{"blank before stamp", QStringLiteral(" [00:01]x"), {}},
         LrcCase{"blank between stamps", QStringLiteral("[00:01.00] [00:02.00]x"), {{1, QStringLiteral("[00:02.00]x")}}},
         LrcCase{"bad second stamp", QStringLiteral("[00:05.00][xx]rest"), {{5, QStringLiteral("[xx]rest")}}},
@@ -77,10 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
         LrcCase{"CR LF ends a line",
                 QStringLiteral("[00:01][00:02]a\r\n[00:03]b\r\n"),
                 {{1, QStringLiteral("a")}, {2, QStringLiteral("a")}, {3, QStringLiteral("b")}}},
-        LrcCase{"lone CR ends a line", QStringLiteral("[00:02]b\r[00:01]a\r"), {{1, QStringLiteral("a")}, {2, QStringLiteral("b")}}},
-        LrcCase{"mixed line ends and empty lines",
-                QStringLiteral("[00:01]a\r\n\r\n[00:02]b\n\r[00:03]c\r\r\n[00:04]d"),
-                {{1, QStringLiteral("a")}, {2, QStringLiteral("b")}, {3, QStringLiteral("c")}, {4, QStringLiteral("d")}}},
+        LrcCase{"lone CR ends a line",
+                QStringLiteral("[00:02]b\r[00:01]a\r"),
+                {{1, QStringLiteral("a")}, {2, QStringLiteral("b")}}},
+        LrcCase{
+            "mixed line ends and empty lines",
+            QStringLiteral("[00:01]a\r\n\r\n[00:02]b\n\r[00:03]c\r\r\n[00:04]d"),
+            {{1, QStringLiteral("a")}, {2, QStringLiteral("b")}, {3, QStringLiteral("c")}, {4, QStringLiteral("d")}}},
         LrcCase{"a blank before the CR is trimmed", QStringLiteral("[00:01]a \r\n"), {{1, QStringLiteral("a")}}},
         LrcCase{"lone LF lines with empty pieces",
                 QStringLiteral("\n\n[00:02]b\n\n[00:01]a\n"),
@@ -96,7 +98,8 @@ TEST(LrcParsingLineEnds, AWholeSongSavedWithCrLfGivesOneEntryPerLineAndNoCarriag
 {
     QString song;
     for (int line = 0; line < 10000; ++line)
-        song += QStringLiteral("[%1:%2.00]line %3\r\n").arg(line / 60).arg(line % 60, 2, 10, QLatin1Char('0')).arg(line);
+        song +=
+            QStringLiteral("[%1:%2.00]line %3\r\n").arg(line / 60).arg(line % 60, 2, 10, QLatin1Char('0')).arg(line);
     const QList<SyncedLyric> entries = LyricsService::parseSyncedLyrics(song);
     ASSERT_EQ(entries.size(), 10000);
     EXPECT_EQ(entries[9999].time, 9999.0);

@@ -14,7 +14,8 @@
 
 namespace {
 
-const QByteArray kRecord = R"({"trackName":"Other","plainLyrics":"Hello\nWorld","syncedLyrics":"[00:02.00]World\n[00:01.00]Hello"})";
+const QByteArray kRecord =
+    R"({"trackName":"Other","plainLyrics":"Hello\nWorld","syncedLyrics":"[00:02.00]World\n[00:01.00]Hello"})";
 
 struct LyricsServiceTest : ::testing::Test {
     TestContext test;
@@ -65,20 +66,23 @@ TEST_F(LyricsServiceTest, ExactHitIsPublishedAndCachedForAnyLetterCase)
     ASSERT_EQ(server.requests().size(), 1);
     const LocalHttpServer::Request request = server.requests().first();
     EXPECT_EQ(request.method, "GET");
-    EXPECT_EQ(request.rawQueryItems(), (QList<QPair<QString, QString>>{{QStringLiteral("track_name"), QStringLiteral("Song")},
-                                                                        {QStringLiteral("artist_name"), QStringLiteral("Band")},
-                                                                        {QStringLiteral("album_name"), QString()}}));
+    EXPECT_EQ(request.rawQueryItems(),
+              (QList<QPair<QString, QString>>{{QStringLiteral("track_name"), QStringLiteral("Song")},
+                                              {QStringLiteral("artist_name"), QStringLiteral("Band")},
+                                              {QStringLiteral("album_name"), QString()}}));
     EXPECT_EQ(request.headers.value("user-agent"), HttpPolicy::userAgent().toUtf8());
 
     ASSERT_TRUE(service().current());
-    const Lyrics expected{QStringLiteral("Song"), QStringLiteral("Band"),
+    const Lyrics expected{QStringLiteral("Song"),
+                          QStringLiteral("Band"),
                           {{1, QStringLiteral("Hello"), std::nullopt}, {2, QStringLiteral("World"), std::nullopt}},
                           QStringLiteral("Hello\nWorld")};
     EXPECT_EQ(*service().current(), expected) << "title and artist are the requested ones, lines sorted";
     const QString first = log();
     EXPECT_TRUE(first.contains(QStringLiteral("Lyrics: fetch start: title=Song artist=Band album=\n")));
     EXPECT_TRUE(first.contains(QStringLiteral("Lyrics: Apple Music miss — falling back to lrclib\n")));
-    EXPECT_TRUE(first.contains(QStringLiteral("Lyrics: GET exact ") + server.url(exactTarget(QStringLiteral("Song"))).toString()));
+    EXPECT_TRUE(first.contains(QStringLiteral("Lyrics: GET exact ")
+                               + server.url(exactTarget(QStringLiteral("Song"))).toString()));
     EXPECT_TRUE(first.contains(QStringLiteral("Lyrics: exact status=200 bytes=%1\n").arg(kRecord.size())));
     EXPECT_TRUE(first.contains(QStringLiteral("Lyrics: exact hit: synced=2 plainLen=11\n")));
     EXPECT_FALSE(first.contains(QStringLiteral("ERROR")));
@@ -114,7 +118,8 @@ TEST_F(LyricsServiceTest, FailedExactLookupFallsBackToTheFirstSearchRecord)
         EXPECT_FALSE(service().current()->plain) << n;
     }
     EXPECT_EQ(server.requestsFor(QStringLiteral("/api/search")).size(), 4);
-    EXPECT_EQ(server.requestsFor(QStringLiteral("/api/search")).first().rawQueryItems().size(), 2) << "album is not sent";
+    EXPECT_EQ(server.requestsFor(QStringLiteral("/api/search")).first().rawQueryItems().size(), 2)
+        << "album is not sent";
     const QString text = log();
     EXPECT_TRUE(text.contains(QStringLiteral("Lyrics: exact status=404 bytes=12\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("Lyrics: fuzzy hit (2 total): synced=1 plainLen=0\n")));
@@ -135,10 +140,12 @@ TEST_F(LyricsServiceTest, MissesAreCachedAndARecordWithoutLyricsIsAHit)
     fetchAndWait(QStringLiteral("Mixed"), QStringLiteral("Band"));
     EXPECT_TRUE(service().current()->isEmpty());
 
-    server.setResponse(exactTarget(QStringLiteral("Null")), "application/json", R"({"plainLyrics":null,"syncedLyrics":null})");
+    server.setResponse(exactTarget(QStringLiteral("Null")), "application/json",
+                       R"({"plainLyrics":null,"syncedLyrics":null})");
     fetchAndWait(QStringLiteral("Null"), QStringLiteral("Band"));
     EXPECT_TRUE(service().current()->isEmpty());
-    EXPECT_TRUE(server.requestsFor(QStringLiteral("/api/search")).size() == 2) << "a record without lyrics starts no search";
+    EXPECT_TRUE(server.requestsFor(QStringLiteral("/api/search")).size() == 2)
+        << "a record without lyrics starts no search";
 
     const qsizetype before = server.requests().size();
     service().fetch(QStringLiteral("nothing"), QStringLiteral("BAND"), QString());
@@ -175,17 +182,33 @@ TEST_F(LyricsServiceTest, OnlyDefinitiveAnswersAreCached)
         bool cached;
     };
     const Case cases[] = {
-        {"exact miss, search hit", {404, "application/json", "{}"}, {200, "application/json", searchHit}, "found", true},
-        {"exact not an object, search empty", {200, "application/json", "[]"}, {200, "application/json", "[]"},
-         std::nullopt, true},
+        {"exact miss, search hit",
+         {404, "application/json", "{}"},
+         {200, "application/json", searchHit},
+         "found",
+         true},
+        {"exact not an object, search empty",
+         {200, "application/json", "[]"},
+         {200, "application/json", "[]"},
+         std::nullopt,
+         true},
         {"exact fails, search hit", {500, "text/plain", "down"}, {200, "application/json", searchHit}, "found", false},
         {"exact miss, search fails", {404, "application/json", "{}"}, {503, "text/plain", "busy"}, std::nullopt, false},
-        {"exact miss, search not an array", {404, "application/json", "{}"}, {200, "application/json", "{}"},
-         std::nullopt, false},
-        {"exact too large", {200, "application/json", QByteArray(LyricsService::kMaxBodyBytes + 1, ' ')},
-         {200, "application/json", "[]"}, std::nullopt, false},
-        {"search too large", {404, "application/json", "{}"},
-         {200, "application/json", "[" + QByteArray(LyricsService::kMaxBodyBytes, ' ') + "]"}, std::nullopt, false},
+        {"exact miss, search not an array",
+         {404, "application/json", "{}"},
+         {200, "application/json", "{}"},
+         std::nullopt,
+         false},
+        {"exact too large",
+         {200, "application/json", QByteArray(LyricsService::kMaxBodyBytes + 1, ' ')},
+         {200, "application/json", "[]"},
+         std::nullopt,
+         false},
+        {"search too large",
+         {404, "application/json", "{}"},
+         {200, "application/json", "[" + QByteArray(LyricsService::kMaxBodyBytes, ' ') + "]"},
+         std::nullopt,
+         false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -321,10 +344,11 @@ QStringList recordedWarnings;
 TEST_F(LyricsServiceTest, ABaseThatIsNeitherHttpsNorLoopbackIsRefusedWithOneSystemLogLine)
 {
     recordedWarnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtWarningMsg)
-            recordedWarnings.append(text);
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg)
+                recordedWarnings.append(text);
+        });
     for (const QString& base : {QStringLiteral("http://lrclib.net"), QStringLiteral("ftp://127.0.0.1")}) {
         SCOPED_TRACE(base.toStdString());
         recordedWarnings.clear();

@@ -53,10 +53,7 @@ struct SpotifyAuth : ::testing::Test {
         }
     }
 
-    SpotifyAuthManager::Settings settings(const QString& clientID = kClientID)
-    {
-        return {clientID, accounts.url(), 0};
-    }
+    SpotifyAuthManager::Settings settings(const QString& clientID = kClientID) { return {clientID, accounts.url(), 0}; }
 
     std::unique_ptr<SpotifyAuthManager> makeManager(const QString& clientID = kClientID)
     {
@@ -70,7 +67,8 @@ struct SpotifyAuth : ::testing::Test {
         test.secretStore().items.insert({kService, QStringLiteral("access_token")}, access);
         test.secretStore().items.insert({kService, QStringLiteral("refresh_token")}, refresh);
         if (expiresAt)
-            test.secretStore().items.insert({kService, QStringLiteral("expires_at")}, QString::number(*expiresAt, 'g', 17));
+            test.secretStore().items.insert({kService, QStringLiteral("expires_at")},
+                                            QString::number(*expiresAt, 'g', 17));
     }
 
     // What a browser would do: sends the bytes in the given pieces and
@@ -79,8 +77,12 @@ struct SpotifyAuth : ::testing::Test {
     {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, port);
-        waitFor([&] { return socket.state() == QAbstractSocket::ConnectedState || socket.error() != QAbstractSocket::UnknownSocketError; },
-                std::chrono::seconds(5));
+        waitFor(
+            [&] {
+                return socket.state() == QAbstractSocket::ConnectedState
+                    || socket.error() != QAbstractSocket::UnknownSocketError;
+            },
+            std::chrono::seconds(5));
         if (socket.state() != QAbstractSocket::ConnectedState)
             return "not connected";
         for (const QByteArray& piece : pieces) {
@@ -179,8 +181,9 @@ TEST_F(SpotifyAuth, SignInFromBrowserToStoredTokens)
     QStringList names;
     for (const auto& item : query.queryItems())
         names.append(item.first);
-    EXPECT_EQ(names, (QStringList{"client_id", "response_type", "redirect_uri", "code_challenge_method",
-                                  "code_challenge", "scope", "state"}));
+    EXPECT_EQ(names,
+              (QStringList{"client_id", "response_type", "redirect_uri", "code_challenge_method", "code_challenge",
+                           "scope", "state"}));
     EXPECT_EQ(query.queryItemValue("client_id"), kClientID);
     EXPECT_EQ(query.queryItemValue("response_type"), QStringLiteral("code"));
     const quint16 port = manager->listeningPort();
@@ -199,8 +202,9 @@ TEST_F(SpotifyAuth, SignInFromBrowserToStoredTokens)
     const qsizetype headEnd = reply.indexOf("\r\n\r\n");
     ASSERT_GT(headEnd, 0) << reply.toStdString();
     const QByteArray body = reply.mid(headEnd + 4);
-    EXPECT_EQ(reply.left(headEnd + 4), "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-                                           + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(reply.left(headEnd + 4),
+              "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
+                  + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
     EXPECT_TRUE(body.contains("<title>Orvella</title>"));
     EXPECT_TRUE(body.contains("<h1>\xE2\x9C\x93 Connected</h1>"));
     EXPECT_TRUE(body.contains("You can close this tab and return to Orvella."));
@@ -256,8 +260,8 @@ TEST_F(SpotifyAuth, OnlyTheRedirectOfThisSignInEndsIt)
         {"no state", redirect(QStringLiteral("code=c")), true},
         {"wrong path", "GET /other?code=c&state=" + good.toUtf8() + " HTTP/1.1\r\n\r\n", true},
         {"other method", "POST /orvella-spotify-callback?code=c&state=" + good.toUtf8() + " HTTP/1.1\r\n\r\n", true},
-        {"not UTF-8", QByteArray("GET /orvella-spotify-callback?code=\xff\xfe&state=") + good.toUtf8() + " HTTP/1.1\r\n\r\n",
-         false},
+        {"not UTF-8",
+         QByteArray("GET /orvella-spotify-callback?code=\xff\xfe&state=") + good.toUtf8() + " HTTP/1.1\r\n\r\n", false},
     };
     for (const Case& c : cases) {
         const QByteArray reply = browse(port, {c.bytes});

@@ -77,7 +77,8 @@ struct Keyring {
         daemon = std::make_unique<ChildProcess>(options);
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toLatin1());
         const bool owned = waitFor([] {
-            return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
+            return QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                QStringLiteral("org.freedesktop.secrets"));
         });
         if (!owned)
             failure = QStringLiteral("gnome-keyring-daemon did not take the Secret Service name");
@@ -110,7 +111,8 @@ TEST(SpotifyKeyring, TokensWrittenByOneRunAreReadByTheNext)
         SpotifyAuthManager first(settings);
         first.startAuthorization();
         ASSERT_EQ(test.workspace().opened.size(), 1);
-        const QString state = QUrlQuery(test.workspace().opened.first()).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+        const QString state =
+            QUrlQuery(test.workspace().opened.first()).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
         QTcpSocket browser;
         browser.connectToHost(QHostAddress::LocalHost, first.listeningPort());
         ASSERT_TRUE(waitFor([&] { return browser.state() == QAbstractSocket::ConnectedState; }));

@@ -31,7 +31,8 @@ struct SpotifyQueue : ::testing::Test {
         const double referenceNow = test.clock().wallNow().toMSecsSinceEpoch() / 1000.0 - 978307200.0;
         test.secretStore().items.insert({kService, QStringLiteral("access_token")}, QStringLiteral("AT-secret"));
         test.secretStore().items.insert({kService, QStringLiteral("refresh_token")}, QStringLiteral("RT-secret"));
-        test.secretStore().items.insert({kService, QStringLiteral("expires_at")}, QString::number(referenceNow + 3600, 'g', 17));
+        test.secretStore().items.insert({kService, QStringLiteral("expires_at")},
+                                        QString::number(referenceNow + 3600, 'g', 17));
         test.context().install(std::make_unique<SpotifyAuthManager>(
             SpotifyAuthManager::Settings{QStringLiteral("0123456789abcdef0123456789abcdef"), accounts.url(), 0}));
         test.context().install(std::make_unique<SpotifyAPI>(SpotifyAPI::Settings{webAPI.url()}));
@@ -42,7 +43,8 @@ struct SpotifyQueue : ::testing::Test {
 
     void reply(int status, const QByteArray& body)
     {
-        webAPI.setResponse(QStringLiteral("/v1/me/player/queue"), LocalHttpServer::Response{status, "application/json", body});
+        webAPI.setResponse(QStringLiteral("/v1/me/player/queue"),
+                           LocalHttpServer::Response{status, "application/json", body});
     }
 
     int queueRequests() const { return webAPI.requestsFor(QStringLiteral("/v1/me/player/queue")).size(); }
@@ -127,7 +129,8 @@ TEST_F(SpotifyQueue, FailedRepliesOnlyLogAndKeepTheLastQueue)
         fetch(c.line);
     }
     TestContext::flushMainQueue();
-    EXPECT_EQ(SpotifyAPI::shared().cachedQueue(), (QList<SpotifyAPI::UpNextTrack>{{QStringLiteral("Kept"), QString(), 1}}));
+    EXPECT_EQ(SpotifyAPI::shared().cachedQueue(),
+              (QList<SpotifyAPI::UpNextTrack>{{QStringLiteral("Kept"), QString(), 1}}));
     EXPECT_EQ(refreshed, 1);
 
     // An empty queue is a success too.

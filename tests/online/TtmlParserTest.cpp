@@ -63,13 +63,13 @@ struct TtmlParsing : ::testing::Test {
 
 TEST_F(TtmlParsing, LinesKeepTextAndTimedWords)
 {
-    const auto lines = parse(QStringLiteral(
-        "<tt><body><div>"
-        "<p begin=\"00:10.5\"><span begin=\"10.5s\" end=\"11s\">Hello</span> <span begin=\"11\" end=\"12\"> world </span></p>"
-        "<p begin=\"3s\">Plain &amp; simple\nline</p>"
-        "<p>  \n\t </p>"
-        "<p><span begin=\"1\">untimed</span> rest</p>"
-        "</div></body></tt>"));
+    const auto lines = parse(QStringLiteral("<tt><body><div>"
+                                            "<p begin=\"00:10.5\"><span begin=\"10.5s\" end=\"11s\">Hello</span> <span "
+                                            "begin=\"11\" end=\"12\"> world </span></p>"
+                                            "<p begin=\"3s\">Plain &amp; simple\nline</p>"
+                                            "<p>  \n\t </p>"
+                                            "<p><span begin=\"1\">untimed</span> rest</p>"
+                                            "</div></body></tt>"));
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->size(), 3);
 
@@ -92,8 +92,8 @@ TEST_F(TtmlParsing, LinesKeepTextAndTimedWords)
 
 TEST_F(TtmlParsing, NestedTimedSpanStartsANewWord)
 {
-    const auto lines = parse(QStringLiteral(
-        "<tt><p begin=\"1\"><span begin=\"1\" end=\"3\">lost <span begin=\"2\" end=\"3\">kept</span> after</span></p></tt>"));
+    const auto lines = parse(QStringLiteral("<tt><p begin=\"1\"><span begin=\"1\" end=\"3\">lost <span begin=\"2\" "
+                                            "end=\"3\">kept</span> after</span></p></tt>"));
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->size(), 1);
     EXPECT_EQ((*lines)[0].text, QStringLiteral("kept after"));

@@ -78,11 +78,30 @@ TEST(OrvellaGlassBackdrops, DefaultsToThePopoverAndFillsItsRectTranslucentDark)
 TEST(OrvellaMenuSymbols, EveryGlyphTheMenuDrawsExists)
 {
     // The row icons the glass builder names, and the view's own marks.
-    for (const char* name :
-         {"arrow.up.right.square", "bolt", "chart.bar", "chart.line.uptrend.xyaxis", "clock.arrow.circlepath",
-          "dot.radiowaves.left.and.right", "gear", "hand.thumbsdown", "hand.thumbsdown.fill", "heart", "heart.fill",
-          "link", "list.bullet", "moon.zzz", "power", "rectangle.expand.vertical", "rectangle.on.rectangle", "trash",
-          "waveform", "xmark.circle", "music.note", "checkmark", "chevron.right", "chevron.down"})
+    for (const char* name : {"arrow.up.right.square",
+                             "bolt",
+                             "chart.bar",
+                             "chart.line.uptrend.xyaxis",
+                             "clock.arrow.circlepath",
+                             "dot.radiowaves.left.and.right",
+                             "gear",
+                             "hand.thumbsdown",
+                             "hand.thumbsdown.fill",
+                             "heart",
+                             "heart.fill",
+                             "link",
+                             "list.bullet",
+                             "moon.zzz",
+                             "power",
+                             "rectangle.expand.vertical",
+                             "rectangle.on.rectangle",
+                             "trash",
+                             "waveform",
+                             "xmark.circle",
+                             "music.note",
+                             "checkmark",
+                             "chevron.right",
+                             "chevron.down"})
         EXPECT_TRUE(SystemSymbol::exists(QString::fromLatin1(name))) << name;
 }
 
@@ -139,8 +158,7 @@ TEST_F(MenuView, AnEmptyListIsThePaddingOnlyAndIsReportedOnce)
 TEST_F(MenuView, RowsAreBuiltOncePerStateChangeAndPaintedAsBuilt)
 {
     bool shuffle = false;
-    items = {toggle("Shuffle", false, [&] { shuffle = !shuffle; }), submenu("More", {action("Inner")}),
-             action("Last")};
+    items = {toggle("Shuffle", false, [&] { shuffle = !shuffle; }), submenu("More", {action("Inner")}), action("Last")};
     make();
     EXPECT_EQ(provided, 1); // the opening
 
@@ -490,8 +508,7 @@ TEST_F(MenuPanel, OpeningAndClosingPaintTheRowsAsBuiltWithoutAskingAgain)
 
     // A hover is one build.
     const QPointF at = panel->view()->rowRect("1")->center();
-    QMouseEvent move(QEvent::MouseMove, at, panel->view()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at, panel->view()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(panel->view(), &move);
     test.advance(0.05);
     EXPECT_EQ(provided, 2);

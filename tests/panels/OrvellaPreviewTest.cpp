@@ -133,8 +133,8 @@ struct PreviewPanel : PreviewFixture {
     bool key(int code)
     {
         QKeyEvent event(QEvent::KeyPress, code, Qt::NoModifier);
-        return QApplication::sendEvent(panel->window()->windowHandle(), &event) && event.isAccepted() &&
-            !panel->view()->hasFocus();
+        return QApplication::sendEvent(panel->window()->windowHandle(), &event) && event.isAccepted()
+            && !panel->view()->hasFocus();
     }
     bool keyConsumed(int code)
     {
@@ -142,7 +142,9 @@ struct PreviewPanel : PreviewFixture {
         int reached = 0;
         struct Probe : QObject {
             int* count;
-            explicit Probe(int* c) : count(c) {}
+            explicit Probe(int* c)
+                : count(c)
+            {}
             bool eventFilter(QObject*, QEvent* event) override
             {
                 if (event->type() == QEvent::KeyPress)
@@ -394,7 +396,8 @@ TEST_F(PreviewView, EqualTimesAndEmptyLinesAndTheThreePlaceholders)
         const char* shot;
     };
     const Case cases[] = {
-        {"Plain", R"({"plainLyrics":"Only words","syncedLyrics":null})", "Lyrics not synced", "preview-lyrics-not-synced"},
+        {"Plain", R"({"plainLyrics":"Only words","syncedLyrics":null})", "Lyrics not synced",
+         "preview-lyrics-not-synced"},
         {"Missing", "", "No lyrics available", "preview-no-lyrics"},
         {"Blank", R"({"plainLyrics":"","syncedLyrics":""})", "No lyrics available", nullptr},
     };
@@ -432,8 +435,8 @@ TEST_F(PreviewView, LyricsAreAskedForOnScreenAndOncePerNewTitleOrArtistNeverForN
         int requests;
     };
     const Step steps[] = {
-        {"First", "Band", "Album", 1},     // playback starts with a new title
-        {"First", "Band", "Other", 0},     // the album alone
+        {"First", "Band", "Album", 1}, // playback starts with a new title
+        {"First", "Band", "Other", 0}, // the album alone
         {"First", "Other Band", "Other", 1}, // one title, another artist: their own lyrics
         {"Second", "Someone", "Third", 1}, // everything at once: one request
         {"Second", "Someone", "Third", 0}, // the same again
@@ -470,8 +473,7 @@ TEST_F(PreviewView, TitleArtistAndAlbumLinesWithALongTitleOnTwoLinesEndingInAnEl
     EXPECT_LT(view->sizeHint().height(), twoLines);
     ImageProbe::render(*view);
 
-    play(QStringLiteral("Words words words words words words words"),
-         QStringLiteral("Band"), QStringLiteral("Album"));
+    play(QStringLiteral("Words words words words words words words"), QStringLiteral("Band"), QStringLiteral("Album"));
     ASSERT_EQ(view->titleLines().size(), 2);
     EXPECT_FALSE(view->titleLines()[1].endsWith(QStringLiteral("…")));
 }
@@ -494,8 +496,7 @@ TEST_F(PreviewView, ArtworkFillsTheSquareKeepingItsAspectAndBrokenArtShowsThePla
 {
     server.release();
     // Twice as wide as high: filling the square keeps only its middle half.
-    server.setResponse(QStringLiteral("/wide.png"), "image/png",
-                       png(Qt::red, Qt::blue, QSize(200, 100)));
+    server.setResponse(QStringLiteral("/wide.png"), "image/png", png(Qt::red, Qt::blue, QSize(200, 100)));
     server.setResponse(QStringLiteral("/broken.png"), "image/png", "not an image at all");
     host.play(App::spotify, {"Song", "Band", "Album", 200, server.url("/wide.png").toString()}, "playing", 30);
     startService();
@@ -600,8 +601,8 @@ TEST_F(PreviewView, TransportButtonsSendTheirCommandsAndALateLeaveKeepsTheNewHov
     EXPECT_EQ(prev->style().diameter, 44);
     EXPECT_EQ(play->style().diameter, 56);
     // A centred row: 24 between the discs.
-    const double gap = play->geometry().left() + play->discRect().left() -
-        (prev->geometry().left() + prev->discRect().right());
+    const double gap =
+        play->geometry().left() + play->discRect().left() - (prev->geometry().left() + prev->discRect().right());
     EXPECT_NEAR(gap, 24, 1);
     EXPECT_NEAR(play->geometry().center().x(), 190, 1);
 
@@ -622,8 +623,9 @@ TEST_F(PreviewView, TransportButtonsSendTheirCommandsAndALateLeaveKeepsTheNewHov
         mouse(*button, QEvent::MouseButtonRelease, centre(button));
         EXPECT_FALSE(view->pressingButton());
     }
-    EXPECT_EQ(host.commands, (QStringList{QStringLiteral("Spotify: previous track"), QStringLiteral("Spotify: playpause"),
-                                          QStringLiteral("Spotify: next track")}));
+    EXPECT_EQ(host.commands,
+              (QStringList{QStringLiteral("Spotify: previous track"), QStringLiteral("Spotify: playpause"),
+                           QStringLiteral("Spotify: next track")}));
     EXPECT_EQ(dismissed, 0);
 }
 

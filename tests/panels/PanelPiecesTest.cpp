@@ -1,7 +1,7 @@
 #include "design/AnimationDriver.h"
+#include "nowplaying/TrackTimeText.h"
 #include "panels/LyricLineSearch.h"
 #include "panels/ScrubModel.h"
-#include "nowplaying/TrackTimeText.h"
 #include "panels/TransportButton.h"
 #include "support/ImageProbe.h"
 #include "support/TestContext.h"
@@ -40,9 +40,18 @@ TEST(TrackTimeTexts, MinutesAndTwoDigitSecondsCutTowardZeroAndSafeForAnyNumber)
         const char* text;
     };
     const Case cases[] = {
-        {0, "0:00"},      {0.99, "0:00"},   {59.999, "0:59"},  {60, "1:00"}, {75.9, "1:15"},
-        {3725, "62:05"},  {-3, "0:00"},     {-0.5, "0:00"},    {kNaN, "0:00"}, {-kInf, "0:00"},
-        {kInf, "150000000000000000:00"}, {1e300, "150000000000000000:00"},
+        {0, "0:00"},
+        {0.99, "0:00"},
+        {59.999, "0:59"},
+        {60, "1:00"},
+        {75.9, "1:15"},
+        {3725, "62:05"},
+        {-3, "0:00"},
+        {-0.5, "0:00"},
+        {kNaN, "0:00"},
+        {-kInf, "0:00"},
+        {kInf, "150000000000000000:00"},
+        {1e300, "150000000000000000:00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TrackTimeText::minutesSeconds(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
@@ -56,9 +65,11 @@ TEST(TrackTimeTexts, RemainingIsEmptyWithoutALengthAndNeverBelowZero)
         const char* text;
     };
     const Case cases[] = {
-        {200, 100, "-1:40"}, {200, 0.5, "-3:19"}, {200, 250, "-0:00"}, {200, -10, "-3:30"},
-        {0, 10, ""},        {-5, 0, ""},         {kNaN, 0, ""},       {kInf, 0, ""},   {200, kNaN, ""},
-        {1e300, 0, "-150000000000000000:00"},
+        {200, 100, "-1:40"}, {200, 0.5, "-3:19"},
+        {200, 250, "-0:00"}, {200, -10, "-3:30"},
+        {0, 10, ""},         {-5, 0, ""},
+        {kNaN, 0, ""},       {kInf, 0, ""},
+        {200, kNaN, ""},     {1e300, 0, "-150000000000000000:00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TrackTimeText::remaining(c.duration, c.elapsed), QString::fromLatin1(c.text))
@@ -86,9 +97,9 @@ TEST(LyricLineSearches, TheLastLineAtOrBeforeThePositionWins)
     };
     const QList<SyncedLyric> none;
     const Case cases[] = {
-        {&three, 5, -1}, {&three, 9.999, -1}, {&three, 10, 0}, {&three, 25, 1}, {&three, 30, 2}, {&three, 40, 2},
-        {&three, -kInf, -1}, {&three, kInf, 2}, {&three, kNaN, -1}, // a broken position counts as 0
-        {&equal, 10, 1}, {&equal, 15, 1}, {&equal, 9, -1}, {&none, 100, -1},
+        {&three, 5, -1}, {&three, 9.999, -1}, {&three, 10, 0},   {&three, 25, 1},    {&three, 30, 2},
+        {&three, 40, 2}, {&three, -kInf, -1}, {&three, kInf, 2}, {&three, kNaN, -1}, // a broken position counts as 0
+        {&equal, 10, 1}, {&equal, 15, 1},     {&equal, 9, -1},   {&none, 100, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LyricLineSearch::activeIndex(*c.list, c.elapsed), c.active) << c.elapsed;

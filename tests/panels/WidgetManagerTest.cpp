@@ -1,5 +1,5 @@
-#include "nowplaying/NowPlayingService.h"
 #include "panels/WidgetManager.h"
+#include "nowplaying/NowPlayingService.h"
 #include "platform/UserDefaults.h"
 #include "support/FakeWidgetWindow.h"
 #include "support/TestContext.h"
@@ -175,8 +175,10 @@ TEST_F(WidgetOwner, ResetPositionForgetsTheFrameAndMovesOnlyAShownWindow)
         ++asked;
         return visible;
     });
-    const QVariantMap saved{{QStringLiteral("x"), 10.0}, {QStringLiteral("y"), 20.0},
-                            {QStringLiteral("w"), 300.0}, {QStringLiteral("h"), 140.0}};
+    const QVariantMap saved{{QStringLiteral("x"), 10.0},
+                            {QStringLiteral("y"), 20.0},
+                            {QStringLiteral("w"), 300.0},
+                            {QStringLiteral("h"), 140.0}};
 
     defaults().setDictionary(WidgetManager::keyFrame, saved);
     widget.resetPosition(); // hidden

@@ -1,10 +1,10 @@
+#include "panels/WidgetView.h"
 #include "design/AnimationDriver.h"
 #include "nowplaying/AudioSourceManager.h"
 #include "nowplaying/NowPlayingService.h"
 #include "online/LyricsService.h"
 #include "panels/TransportButton.h"
 #include "panels/WidgetManager.h"
-#include "panels/WidgetView.h"
 #include "panels/WidgetWindow.h"
 #include "platform/DebugLog.h"
 #include "platform/UserDefaults.h"
@@ -74,10 +74,12 @@ void keepScreenshot(const QImage& image, const char* name)
 
 TEST(WidgetLyricLine, TheLastLineAtOrBeforeThePositionAndANoteOtherwise)
 {
-    const Lyrics timed{QStringLiteral("Song"), QStringLiteral("Band"),
+    const Lyrics timed{QStringLiteral("Song"),
+                       QStringLiteral("Band"),
                        {{10.0, QStringLiteral("First"), std::nullopt}, {15.5, QStringLiteral("Second"), std::nullopt}},
                        std::nullopt};
-    const Lyrics withEmptyLine{QStringLiteral("Song"), QStringLiteral("Band"),
+    const Lyrics withEmptyLine{QStringLiteral("Song"),
+                               QStringLiteral("Band"),
                                {{1.0, QStringLiteral("One"), std::nullopt}, {2.0, QString(), std::nullopt}},
                                std::nullopt};
     const Lyrics plainOnly{QStringLiteral("Song"), QStringLiteral("Band"), {}, QStringLiteral("Words\nMore")};
@@ -238,7 +240,8 @@ struct WidgetViewFixture : ::testing::Test {
         QFile file(DebugLog::defaultPath());
         QStringList out;
         if (file.open(QIODevice::ReadOnly)) {
-            static const QRegularExpression start(QStringLiteral("Lyrics: fetch start: title=(.*) artist=(.*) album=(.*)$"));
+            static const QRegularExpression start(
+                QStringLiteral("Lyrics: fetch start: title=(.*) artist=(.*) album=(.*)$"));
             const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             for (qsizetype i = fetchLinesSeen_; i < lines.size(); ++i)
                 if (const auto match = start.match(lines[i]); match.hasMatch())
@@ -308,8 +311,8 @@ TEST_F(WidgetViewFixture, TheLyricLineShowsTheCurrentLineBrightAndTheNoteDimmed)
         const char* text;
         bool dimmed;
     };
-    for (const Case& c : {Case{12, "First line", false}, Case{16, "♪", true}, Case{25, "Second line", false},
-                          Case{5, "♪", true}}) {
+    for (const Case& c :
+         {Case{12, "First line", false}, Case{16, "♪", true}, Case{25, "Second line", false}, Case{5, "♪", true}}) {
         host.spotify().position = c.position;
         service->refresh();
         settle();

@@ -1,8 +1,8 @@
+#include "panels/WidgetWindow.h"
 #include "design/AnimationDriver.h"
 #include "nowplaying/NowPlayingService.h"
 #include "panels/WidgetManager.h"
 #include "panels/WidgetView.h"
-#include "panels/WidgetWindow.h"
 #include "platform/UserDefaults.h"
 #include "support/FakeWidgetWindowHints.h"
 #include "support/TestContext.h"
@@ -149,7 +149,10 @@ struct WidgetWindowFixture : ::testing::Test {
             QTest::mouseMove(target.windowHandle(), start + by * step / 4 - target.pos());
         pointer_ = start + by;
     }
-    void release(QWidget& target) { QTest::mouseRelease(target.windowHandle(), Qt::LeftButton, {}, pointer_ - target.pos()); }
+    void release(QWidget& target)
+    {
+        QTest::mouseRelease(target.windowHandle(), Qt::LeftButton, {}, pointer_ - target.pos());
+    }
     QPoint pointer_;
 
     // The offscreen screen's default frame, in the stored convention.
@@ -305,7 +308,8 @@ TEST_F(WidgetWindowFixture, ResetPositionAnimatesToTheDefaultPlaceAndStoresIt)
     EXPECT_EQ(window.frame(), defaultFrame());
     test.advance(WidgetWindow::kFrameSettle);
     const QRectF home = defaultFrame();
-    EXPECT_EQ(defaults().dictionary(WidgetManager::keyFrame), frameMap(home.x(), home.y(), home.width(), home.height()));
+    EXPECT_EQ(defaults().dictionary(WidgetManager::keyFrame),
+              frameMap(home.x(), home.y(), home.width(), home.height()));
     EXPECT_EQ(frameWrites(writes), 2) << "removed, then stored once";
 }
 

@@ -1,5 +1,5 @@
-#include "design/AnimationDriver.h"
 #include "pill/MarqueeText.h"
+#include "design/AnimationDriver.h"
 #include "support/ImageProbe.h"
 #include "support/TestContext.h"
 
@@ -22,7 +22,10 @@ struct Marquee : ::testing::Test {
         view->resize(width, int(MarqueeText::kHeight));
         return view;
     }
-    static double widthOf(const QString& text) { return QFontMetricsF(MarqueeText::labelFont()).horizontalAdvance(text); }
+    static double widthOf(const QString& text)
+    {
+        return QFontMetricsF(MarqueeText::labelFont()).horizontalAdvance(text);
+    }
     static QImage render(MarqueeText& view) { return ImageProbe::render(view); }
 };
 

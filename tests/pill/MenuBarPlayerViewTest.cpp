@@ -52,18 +52,36 @@ TEST(PillLayout, ElementsAtTheWidthsOfTheVisibilityTable)
     const QRectF none;
     const std::vector<Case> cases = {
         // Every element: the title takes what the others leave.
-        {{true, true, true, true, true}, 185, QRectF(9, 6, 14, 14), QRectF(27, 7.5, 14, 11), QRectF(45, 3, 22, 20),
-         QRectF(69, 3, 22, 20), QRectF(93, 3, 22, 20), QRectF(117, 6, 59, 14)},
+        {{true, true, true, true, true},
+         185,
+         QRectF(9, 6, 14, 14),
+         QRectF(27, 7.5, 14, 11),
+         QRectF(45, 3, 22, 20),
+         QRectF(69, 3, 22, 20),
+         QRectF(93, 3, 22, 20),
+         QRectF(117, 6, 59, 14)},
         // Nothing optional: the play button alone, centred.
         {{false, false, false, false, false}, 40, {}, {}, {}, QRectF(9, 3, 22, 20), {}, {}},
         // No title: the row keeps its natural width, centred.
-        {{true, true, true, true, false}, 124, QRectF(9, 6, 14, 14), QRectF(27, 7.5, 14, 11), QRectF(45, 3, 22, 20),
-         QRectF(69, 3, 22, 20), QRectF(93, 3, 22, 20), {}},
+        {{true, true, true, true, false},
+         124,
+         QRectF(9, 6, 14, 14),
+         QRectF(27, 7.5, 14, 11),
+         QRectF(45, 3, 22, 20),
+         QRectF(69, 3, 22, 20),
+         QRectF(93, 3, 22, 20),
+         {}},
         // Title and play only.
         {{false, false, false, false, true}, 101, {}, {}, {}, QRectF(9, 3, 22, 20), {}, QRectF(33, 6, 59, 14)},
         // Mixed: no art, no next button.
-        {{false, true, true, false, true}, 143, {}, QRectF(9, 7.5, 14, 11), QRectF(27, 3, 22, 20),
-         QRectF(51, 3, 22, 20), {}, QRectF(75, 6, 59, 14)},
+        {{false, true, true, false, true},
+         143,
+         {},
+         QRectF(9, 7.5, 14, 11),
+         QRectF(27, 3, 22, 20),
+         QRectF(51, 3, 22, 20),
+         {},
+         QRectF(75, 6, 59, 14)},
         // A host wider than the budget: a narrow row centres without a title.
         {{false, false, false, false, false}, 60, {}, {}, {}, QRectF(19, 3, 22, 20), {}, {}},
     };
@@ -113,12 +131,15 @@ TEST_F(PillFixture, IdlePillShowsThePlaceholderAndThePlayGlyph)
     EXPECT_EQ(view->marquee()->geometry(), QRect(117, 6, 59, 14));
     const QImage image = render();
     // The translucent base between elements.
-    EXPECT_TRUE(ImageProbe::near(pixel(image, 180, 14), QColor(0, 0, 0, 82), 4)) << pixel(image, 180, 14).name(QColor::HexArgb).toStdString();
+    EXPECT_TRUE(ImageProbe::near(pixel(image, 180, 14), QColor(0, 0, 0, 82), 4))
+        << pixel(image, 180, 14).name(QColor::HexArgb).toStdString();
     // The art's placeholder: white 0.06 over the base, with a glyph in the middle.
-    EXPECT_TRUE(ImageProbe::near(pixel(image, 11, 17.5), QColor(42, 42, 42, 92), 6)) << pixel(image, 11, 17.5).name(QColor::HexArgb).toStdString();
+    EXPECT_TRUE(ImageProbe::near(pixel(image, 11, 17.5), QColor(42, 42, 42, 92), 6))
+        << pixel(image, 11, 17.5).name(QColor::HexArgb).toStdString();
     EXPECT_GT(brightPixels(image, QRectF(13, 10, 6, 6), 60), 4);
     // The play circle at 0.1 and its glyph near white.
-    EXPECT_TRUE(ImageProbe::near(pixel(image, 80, 20), QColor(66, 66, 66, 99), 8)) << pixel(image, 80, 20).name(QColor::HexArgb).toStdString();
+    EXPECT_TRUE(ImageProbe::near(pixel(image, 80, 20), QColor(66, 66, 66, 99), 8))
+        << pixel(image, 80, 20).name(QColor::HexArgb).toStdString();
     EXPECT_GT(pixel(image, 79, 13).red(), 220);
     // The side buttons have no background, only their glyphs.
     EXPECT_TRUE(ImageProbe::near(pixel(image, 47, 19), QColor(0, 0, 0, 82), 4));
@@ -143,7 +164,8 @@ TEST_F(PillFixture, SolidArtworkFillsTheSquareAndTintsTheGlassUnderTheAlbumArtTh
     EXPECT_LT(pixel(image, 9.1, 6.1).red(), 200);
     // Red averages to hue 0, full saturation, brightness 0.78; plus-lighter
     // at 0.28 (the gradient's middle) over the 0.32 black base.
-    EXPECT_TRUE(ImageProbe::near(pixel(image, 180, 14), QColor(93, 0, 0, 153), 6)) << pixel(image, 180, 14).name(QColor::HexArgb).toStdString();
+    EXPECT_TRUE(ImageProbe::near(pixel(image, 180, 14), QColor(93, 0, 0, 153), 6))
+        << pixel(image, 180, 14).name(QColor::HexArgb).toStdString();
     EXPECT_EQ(view->marquee()->text(), QStringLiteral("Song \u2014 Band"));
     EXPECT_GT(pixel(image, 78.3, 13).red(), 200); // the pause glyph's left bar
 }
@@ -158,8 +180,10 @@ TEST_F(PillFixture, FixedThemeTintsWithItsColourAndClassicHasNoTintLayer)
     QImage image = render();
     // Tide (0.30, 0.62, 0.85) at 0.28 added to the base.
     const double a = 0.28 + 0.32;
-    const QColor expected(int(0.30 * 0.28 / a * 255), int(0.62 * 0.28 / a * 255), int(0.85 * 0.28 / a * 255), int(a * 255));
-    EXPECT_TRUE(ImageProbe::near(pixel(image, 180, 14), expected, 6)) << pixel(image, 180, 14).name(QColor::HexArgb).toStdString();
+    const QColor expected(int(0.30 * 0.28 / a * 255), int(0.62 * 0.28 / a * 255), int(0.85 * 0.28 / a * 255),
+                          int(a * 255));
+    EXPECT_TRUE(ImageProbe::near(pixel(image, 180, 14), expected, 6))
+        << pixel(image, 180, 14).name(QColor::HexArgb).toStdString();
     EXPECT_TRUE(ImageProbe::near(pixel(image, 16, 13), QColor(0, 255, 0), 4));
 
     ThemeManager::shared().setMode(OrvellaTheme::classic);
@@ -181,7 +205,8 @@ TEST_F(PillFixture, HoveredButtonsGrowAndLightTheirBackground)
     settle();
     QImage image = render();
     // Rounded background at 0.12, grown by 1.15 about the centre (56, 13).
-    EXPECT_TRUE(ImageProbe::near(pixel(image, 45, 20), QColor(76, 76, 76, 102), 8)) << pixel(image, 45, 20).name(QColor::HexArgb).toStdString();
+    EXPECT_TRUE(ImageProbe::near(pixel(image, 45, 20), QColor(76, 76, 76, 102), 8))
+        << pixel(image, 45, 20).name(QColor::HexArgb).toStdString();
     EXPECT_TRUE(ImageProbe::near(pixel(image, 80, 20), QColor(66, 66, 66, 99), 8)); // play untouched
 
     moveTo(QPointF(80, 13));
@@ -189,7 +214,8 @@ TEST_F(PillFixture, HoveredButtonsGrowAndLightTheirBackground)
     settle();
     image = render();
     // The play circle lightens from 0.1 to 0.2 and grows past its frame.
-    EXPECT_TRUE(ImageProbe::near(pixel(image, 80, 20), QColor(113, 113, 113, 117), 8)) << pixel(image, 80, 20).name(QColor::HexArgb).toStdString();
+    EXPECT_TRUE(ImageProbe::near(pixel(image, 80, 20), QColor(113, 113, 113, 117), 8))
+        << pixel(image, 80, 20).name(QColor::HexArgb).toStdString();
     EXPECT_GT(pixel(image, 80, 23.6).alpha(), pixel(render(), 60, 23.6).alpha() - 1);
     EXPECT_TRUE(ImageProbe::near(pixel(image, 45, 20), QColor(0, 0, 0, 82), 6));
 }
@@ -235,7 +261,8 @@ TEST_F(PillFixture, ProgressBarIdleHoveredAndDragging)
     // 3 pt thick, brighter towards the end, and the knob on the end of the fill.
     EXPECT_GT(pixel(image, 40, 26.2).red(), 100);
     EXPECT_GT(pixel(image, 88, 25).red(), pixel(image, 5, 25).red());
-    EXPECT_TRUE(ImageProbe::near(pixel(image, 92.5, 27.2), QColor(255, 255, 255), 10)) << pixel(image, 92.5, 27.2).name(QColor::HexArgb).toStdString();
+    EXPECT_TRUE(ImageProbe::near(pixel(image, 92.5, 27.2), QColor(255, 255, 255), 10))
+        << pixel(image, 92.5, 27.2).name(QColor::HexArgb).toStdString();
 
     // Dragging: the fill follows the pointer, not the service's position.
     press(QPointF(1 + 183 * 0.25, 25));
@@ -254,7 +281,8 @@ TEST_F(PillFixture, ProgressBarIdleHoveredAndDragging)
     release(QPointF(int(1 + 183 * 0.75), 25));
     EXPECT_FALSE(view->isSeeking());
     ASSERT_EQ(host.commands.size(), 1);
-    EXPECT_TRUE(host.commands.front().startsWith(QStringLiteral("Spotify: seek 14"))) << host.commands.front().toStdString();
+    EXPECT_TRUE(host.commands.front().startsWith(QStringLiteral("Spotify: seek 14")))
+        << host.commands.front().toStdString();
 }
 
 TEST_F(PillFixture, DragPastEitherEndStaysWithinTheBar)
@@ -268,7 +296,8 @@ TEST_F(PillFixture, DragPastEitherEndStaysWithinTheBar)
     EXPECT_EQ(view->seekFraction(), 1);
     release(QPointF(400, 25));
     ASSERT_EQ(host.commands.size(), 1);
-    EXPECT_TRUE(host.commands.front().startsWith(QStringLiteral("Spotify: seek 200"))) << host.commands.front().toStdString();
+    EXPECT_TRUE(host.commands.front().startsWith(QStringLiteral("Spotify: seek 200")))
+        << host.commands.front().toStdString();
 }
 
 TEST_F(PillFixture, ShortFillShowsNoKnobEvenWhenHovered)
@@ -512,7 +541,9 @@ TEST_F(PillFixture, IdlePillSchedulesNoRepaintAndRunsNoTimer)
     int paints = 0;
     struct Counter : QObject {
         int* paints;
-        explicit Counter(int* p) : paints(p) {}
+        explicit Counter(int* p)
+            : paints(p)
+        {}
         bool eventFilter(QObject* o, QEvent* e) override
         {
             if (e->type() == QEvent::Paint) {
@@ -584,7 +615,9 @@ TEST_F(PillFixture, AMeterHiddenByTheSwitchKeepsNoTimerWhilePlaying)
     int frames = 0;
     struct Paints : QObject {
         int* count;
-        explicit Paints(int* c) : count(c) {}
+        explicit Paints(int* c)
+            : count(c)
+        {}
         bool eventFilter(QObject*, QEvent* event) override
         {
             if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest)

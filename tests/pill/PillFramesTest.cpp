@@ -30,8 +30,9 @@ int largestDifference(const QImage& a, const QImage& b, QRect* where = nullptr)
         const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
         const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
         for (int col = 0; col < x.width(); ++col) {
-            const int d = std::max({std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
-                                    std::abs(qBlue(p[col]) - qBlue(q[col])), std::abs(qAlpha(p[col]) - qAlpha(q[col]))});
+            const int d =
+                std::max({std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                          std::abs(qBlue(p[col]) - qBlue(q[col])), std::abs(qAlpha(p[col]) - qAlpha(q[col]))});
             largest = std::max(largest, d);
             if (d > 1 && where)
                 *where |= QRect(col, row, 1, 1);
@@ -130,7 +131,8 @@ TEST_F(PillFrames, PlayingGlidingHoveredAndStoppingAtFixedMoments)
         TestContext::flushMainQueue();
         for (double t : {0.2, 0.45, 0.7, 1.3}) {
             renderAt(from + t);
-            frame(QStringLiteral("visualizer-%1fps-%2").arg(fps).arg(qRound(t * 100)), ImageProbe::render(*view->visualizer()));
+            frame(QStringLiteral("visualizer-%1fps-%2").arg(fps).arg(qRound(t * 100)),
+                  ImageProbe::render(*view->visualizer()));
         }
         actAt(from + 1.5);
         view->service()->togglePlayPause();

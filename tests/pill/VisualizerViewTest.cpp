@@ -54,7 +54,8 @@ TEST_F(VisualizerViewTest, AMeterCreatedWhileNothingPlaysShowsFourStillMinimumBa
     const double xs[] = {0.75, 4.25, 7.75, 11.25};
     for (double x : xs) {
         const QColor bar = ImageProbe::at(image, {x + 1, 10.5});
-        EXPECT_TRUE(ImageProbe::near(bar, QColor(255, 255, 255, 217), 12)) << x << " " << bar.name(QColor::HexArgb).toStdString();
+        EXPECT_TRUE(ImageProbe::near(bar, QColor(255, 255, 255, 217), 12))
+            << x << " " << bar.name(QColor::HexArgb).toStdString();
         EXPECT_EQ(ImageProbe::at(image, {x + 1, 8}).alpha(), 0) << "above a 2-pt bar at " << x;
         EXPECT_EQ(ImageProbe::at(image, {x + 2.25, 10.5}).alpha(), 0) << "gap after " << x;
     }
@@ -251,8 +252,13 @@ TEST_F(VisualizerViewTest, StillBarsStayStillWhileCaptureKeepsPublishing)
 TEST_F(VisualizerViewTest, LiveBandsDriveTheBarsOnlyWhilePlayingAndLive)
 {
     const std::pair<float, double> levels[] = {
-        {0.0f, 2.0}, {0.5f, 6.5}, {1.0f, 11.0}, {1.5f, 11.0}, {-0.3f, 2.0},
-        {std::numeric_limits<float>::quiet_NaN(), 11.0}, {std::numeric_limits<float>::infinity(), 11.0},
+        {0.0f, 2.0},
+        {0.5f, 6.5},
+        {1.0f, 11.0},
+        {1.5f, 11.0},
+        {-0.3f, 2.0},
+        {std::numeric_limits<float>::quiet_NaN(), 11.0},
+        {std::numeric_limits<float>::infinity(), 11.0},
     };
     for (const auto& [level, height] : levels)
         EXPECT_DOUBLE_EQ(VisualizerView::bandHeight(level), height) << level;

@@ -15,7 +15,11 @@ struct First {
 
 struct Second {
     static Second& shared() { return AppContext::current().shared<Second>(); }
-    Second() : first(First::shared()) { g_events << "make Second"; }
+    Second()
+        : first(First::shared())
+    {
+        g_events << "make Second";
+    }
     ~Second() { g_events << "drop Second"; }
     First& first;
 };

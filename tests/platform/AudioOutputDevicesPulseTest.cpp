@@ -20,9 +20,10 @@ const QString kSecondSink = QStringLiteral("orvella_second_sink");
 bool addSink(const PulseServer& server, const QString& name, const QString& description)
 {
     QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("--server=") + server.address(), QStringLiteral("load-module"),
-                                          QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name,
-                                          QStringLiteral("sink_properties=device.description=") + description});
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("--server=") + server.address(), QStringLiteral("load-module"),
+                 QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name,
+                 QStringLiteral("sink_properties=device.description=") + description});
     return pactl.waitForFinished(10000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
 }
 

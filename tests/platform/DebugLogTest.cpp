@@ -1,5 +1,5 @@
-#include "platform/Clock.h"
 #include "platform/DebugLog.h"
+#include "platform/Clock.h"
 #include "support/WaitFor.h"
 
 #include <QDir>
@@ -25,8 +25,8 @@ QByteArray readAll(const QString& path)
 }
 
 struct DebugLogFile : ::testing::Test {
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(
-        QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7), Qt::UTC));
+    std::shared_ptr<ManualClock> clock =
+        std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7), Qt::UTC));
     QString path = DebugLog::defaultPath();
     DebugLog log{path, clock};
 };
@@ -36,8 +36,9 @@ TEST_F(DebugLogFile, EntriesHaveTheExactFormatAndAPrivateFile)
     log.append(QString(), QStringLiteral("refresh: clearing state"));
     clock->advance(3661);
     log.append(QStringLiteral("AudioCap"), QStringLiteral("two\nlines"));
-    EXPECT_EQ(readAll(path), QByteArray("[2026-03-01 09:05:07 +0000] refresh: clearing state\n"
-                                        "[2026-03-01 10:06:08 +0000] AudioCap: two\nlines\n"));
+    EXPECT_EQ(readAll(path),
+              QByteArray("[2026-03-01 09:05:07 +0000] refresh: clearing state\n"
+                         "[2026-03-01 10:06:08 +0000] AudioCap: two\nlines\n"));
     EXPECT_TRUE(path.startsWith(qEnvironmentVariable("XDG_STATE_HOME")));
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
@@ -146,8 +147,9 @@ TEST_F(DebugLogFile, AFullLogThatCannotBeMovedAsideIsEmptiedAndLoggingGoesOn)
     EXPECT_EQ(readAll(path), QByteArray("[2026-03-01 09:05:07 +0000] after the cap\n"));
     log.enqueue(QStringLiteral("and later"));
     log.drain();
-    EXPECT_EQ(readAll(path), QByteArray("[2026-03-01 09:05:07 +0000] after the cap\n"
-                                        "[2026-03-01 09:05:07 +0000] and later\n"));
+    EXPECT_EQ(readAll(path),
+              QByteArray("[2026-03-01 09:05:07 +0000] after the cap\n"
+                         "[2026-03-01 09:05:07 +0000] and later\n"));
     EXPECT_TRUE(QFileInfo(path + ".1").isDir());
 }
 
@@ -215,8 +217,8 @@ const HostilePath kHostilePaths[] = {
      [](const QString& path, const QString& elsewhere) {
          const QString folder = QFileInfo(path).absolutePath();
          QDir().mkpath(QFileInfo(folder).absolutePath());
-         EXPECT_TRUE(QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                          QFile::ReadGroup | QFile::ExeGroup));
+         EXPECT_TRUE(QFile::setPermissions(
+             elsewhere, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
          EXPECT_TRUE(QFile::link(elsewhere, folder));
          return -1;
      },

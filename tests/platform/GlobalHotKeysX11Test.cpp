@@ -140,7 +140,7 @@ TEST_F(X11HotKeys, ARegisteredChordFiresOncePerPressAndAlsoWithTheLocksOn)
 TEST_F(X11HotKeys, ModifiersMapToSuperAltCtrlAndShift)
 {
     ASSERT_TRUE(hotKeys->registerHotKey(0, GlobalHotKeys::kOption | GlobalHotKeys::kControl, {0, 1})); // A
-    ASSERT_TRUE(hotKeys->registerHotKey(49, GlobalHotKeys::kCommand, {0, 3}));                          // Space
+    ASSERT_TRUE(hotKeys->registerHotKey(49, GlobalHotKeys::kCommand, {0, 3})); // Space
     chord({XK_Control_L, XK_Super_L}, XK_a); // not the chord
     chord({XK_Control_L, XK_Alt_L}, XK_a);
     chord({XK_Super_L}, XK_space);

@@ -89,8 +89,14 @@ struct HttpPolicyTest : ::testing::Test {
         return request;
     }
 
-    bool waitForReport() { return waitFor([this] { return result.has_value(); }); }
-    bool waitForRequest() { return waitFor([this] { return !server.requests().isEmpty(); }); }
+    bool waitForReport()
+    {
+        return waitFor([this] { return result.has_value(); });
+    }
+    bool waitForRequest()
+    {
+        return waitFor([this] { return !server.requests().isEmpty(); });
+    }
 };
 
 TEST_F(HttpPolicyTest, AnAnswerCarriesStatusHeadersAndBodyAndTheRequestCarriesTheUserAgent)
@@ -302,8 +308,8 @@ public:
                     if (buffer_.startsWith("GET /secure "))
                         socket->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecure");
                     else
-                        socket->write("HTTP/1.1 302 Found\r\nLocation: " + location_.toEncoded() +
-                                      "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                        socket->write("HTTP/1.1 302 Found\r\nLocation: " + location_.toEncoded()
+                                      + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                     buffer_.clear();
                     socket->disconnectFromHost();
                 });

@@ -1,6 +1,6 @@
+#include "platform/mpris/MprisBridge.h"
 #include "platform/DebugLog.h"
 #include "platform/DistributedNotificationCenter.h"
-#include "platform/mpris/MprisBridge.h"
 #include "platform/ScriptRunner.h"
 #include "platform/Workspace.h"
 #include "support/TestContext.h"

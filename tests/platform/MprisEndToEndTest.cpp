@@ -1,8 +1,8 @@
 #include "nowplaying/NowPlayingService.h"
 #include "platform/AppContext.h"
 #include "platform/DebugLog.h"
-#include "platform/mpris/MprisBridge.h"
 #include "platform/Workspace.h"
+#include "platform/mpris/MprisBridge.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/ServerRequirement.h"
 #include "support/TestContext.h"
@@ -17,10 +17,18 @@ namespace {
 using Track = FakeMprisPlayer::Track;
 using Player = NowPlayingService::Player;
 
-const Track kBlueHour{QStringLiteral("/t/1"), QStringLiteral("Blue Hour"), {QStringLiteral("Lake")},
-                      QStringLiteral("Shore"), 215'000'000, QString()};
-const Track kNextSong{QStringLiteral("/t/2"), QStringLiteral("Next Song"), {QStringLiteral("River")},
-                      QStringLiteral("Delta"), 180'000'000, QString()};
+const Track kBlueHour{QStringLiteral("/t/1"),
+                      QStringLiteral("Blue Hour"),
+                      {QStringLiteral("Lake")},
+                      QStringLiteral("Shore"),
+                      215'000'000,
+                      QString()};
+const Track kNextSong{QStringLiteral("/t/2"),
+                      QStringLiteral("Next Song"),
+                      {QStringLiteral("River")},
+                      QStringLiteral("Delta"),
+                      180'000'000,
+                      QString()};
 
 // The now-playing service on the real MPRIS script runner, notifications and
 // workspace, following fake players on a private bus.
@@ -36,8 +44,8 @@ protected:
     std::unique_ptr<FakeMprisPlayer> startPlayer(const QString& name, const QString& identity, const Track& track,
                                                  const QString& bundleId)
     {
-        auto player = std::make_unique<FakeMprisPlayer>(bus_.address(), QStringLiteral("org.mpris.MediaPlayer2.") + name,
-                                                        identity);
+        auto player = std::make_unique<FakeMprisPlayer>(bus_.address(),
+                                                        QStringLiteral("org.mpris.MediaPlayer2.") + name, identity);
         player->setTrack(track);
         player->setPositionUs(12'000'000);
         player->setStatus(QStringLiteral("Playing"));
@@ -93,8 +101,9 @@ TEST_F(MprisEndToEndTest, FollowsAndDrivesSpotify)
     service_->nextTrack();
     service_->previousTrack();
     service_->seekTo(42.0);
-    EXPECT_EQ(spotify->calls(), (QStringList{QStringLiteral("PlayPause"), QStringLiteral("Next"),
-                                             QStringLiteral("Previous"), QStringLiteral("SetPosition /t/2 42000000")}));
+    EXPECT_EQ(spotify->calls(),
+              (QStringList{QStringLiteral("PlayPause"), QStringLiteral("Next"), QStringLiteral("Previous"),
+                           QStringLiteral("SetPosition /t/2 42000000")}));
     ASSERT_TRUE(waitFor([&] { return service_->isPlaying(); }));
 
     spotify->quit();

@@ -13,8 +13,12 @@ namespace {
 
 using Track = FakeMprisPlayer::Track;
 
-const Track kBlueHour{QStringLiteral("/t/1"), QStringLiteral("Blue Hour"), {QStringLiteral("Lake")},
-                      QStringLiteral("Shore"), 215'000'000, QStringLiteral("https://i.example/blue.jpg")};
+const Track kBlueHour{QStringLiteral("/t/1"),
+                      QStringLiteral("Blue Hour"),
+                      {QStringLiteral("Lake")},
+                      QStringLiteral("Shore"),
+                      215'000'000,
+                      QStringLiteral("https://i.example/blue.jpg")};
 
 class MprisNotificationCenterTest : public ::testing::Test {
 protected:
@@ -32,13 +36,16 @@ protected:
 
     std::unique_ptr<FakeMprisPlayer> add(const QString& name, const QString& identity)
     {
-        auto player = std::make_unique<FakeMprisPlayer>(bus_.address(), QStringLiteral("org.mpris.MediaPlayer2.") + name,
-                                                        identity);
+        auto player = std::make_unique<FakeMprisPlayer>(bus_.address(),
+                                                        QStringLiteral("org.mpris.MediaPlayer2.") + name, identity);
         EXPECT_TRUE(player->isRegistered());
         return player;
     }
 
-    bool posted(qsizetype count) { return waitFor([&] { return spy_->size() >= count; }); }
+    bool posted(qsizetype count)
+    {
+        return waitFor([&] { return spy_->size() >= count; });
+    }
     QString name(qsizetype at) const { return spy_->at(at).at(0).toString(); }
     QVariantMap info(qsizetype at) const { return spy_->at(at).at(1).toMap(); }
 

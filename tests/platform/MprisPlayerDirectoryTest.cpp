@@ -35,9 +35,9 @@ protected:
     // A round trip to the player: whatever it announced before is delivered here too.
     void heardFrom(FakeMprisPlayer& player)
     {
-        QDBusMessage ping = QDBusMessage::createMethodCall(player.busName(), QStringLiteral("/org/mpris/MediaPlayer2"),
-                                                           QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                           QStringLiteral("Get"));
+        QDBusMessage ping =
+            QDBusMessage::createMethodCall(player.busName(), QStringLiteral("/org/mpris/MediaPlayer2"),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         ping.setArguments({QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Identity")});
         bus_.connection().call(ping);
         QCoreApplication::processEvents();
@@ -71,26 +71,27 @@ TEST_P(MprisMappingTest, PicksSpotifyAndTheFirstOtherRealPlayer)
 
 INSTANTIATE_TEST_SUITE_P(
     Players, MprisMappingTest,
-    ::testing::Values(
-        MappingCase{"nothing", {}, "", ""},
-        MappingCase{"spotifyAlone", {{"spotify", "Spotify"}}, "spotify", ""},
-        MappingCase{"browsersAndProxiesAreNotMusic",
-                    {{"firefox.instance_1_42", "Mozilla Firefox"},
-                     {"chromium.instance77", "Chromium"},
-                     {"playerctld", "playerctld"},
-                     {"vlc", "VLC media player"}},
-                    "",
-                    "vlc"},
-        MappingCase{"anotherSpotifyIdentityIsNotMusic",
-                    {{"spotify", "Spotify"}, {"amarok", "Spotify"}, {"rhythmbox", "Rhythmbox"}},
-                    "spotify",
-                    "rhythmbox"},
-        MappingCase{"firstInstanceInNameOrder",
-                    {{"vlc.instance300", "VLC media player"}, {"vlc.instance200", "VLC media player"}},
-                    "",
-                    "vlc.instance200"},
-        MappingCase{"spotifyInstances", {{"spotify.instance9", "Spotify"}, {"spotify.instance10", "Spotify"}},
-                    "spotify.instance10", ""}),
+    ::testing::Values(MappingCase{"nothing", {}, "", ""},
+                      MappingCase{"spotifyAlone", {{"spotify", "Spotify"}}, "spotify", ""},
+                      MappingCase{"browsersAndProxiesAreNotMusic",
+                                  {{"firefox.instance_1_42", "Mozilla Firefox"},
+                                   {"chromium.instance77", "Chromium"},
+                                   {"playerctld", "playerctld"},
+                                   {"vlc", "VLC media player"}},
+                                  "",
+                                  "vlc"},
+                      MappingCase{"anotherSpotifyIdentityIsNotMusic",
+                                  {{"spotify", "Spotify"}, {"amarok", "Spotify"}, {"rhythmbox", "Rhythmbox"}},
+                                  "spotify",
+                                  "rhythmbox"},
+                      MappingCase{"firstInstanceInNameOrder",
+                                  {{"vlc.instance300", "VLC media player"}, {"vlc.instance200", "VLC media player"}},
+                                  "",
+                                  "vlc.instance200"},
+                      MappingCase{"spotifyInstances",
+                                  {{"spotify.instance9", "Spotify"}, {"spotify.instance10", "Spotify"}},
+                                  "spotify.instance10",
+                                  ""}),
     [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(MprisDirectoryTest, MusicIsThePlayerThatMostRecentlyStartedPlaying)
@@ -179,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
     Players, MprisStartTest,
     ::testing::Values(
         StartCase{"aPausedOneAndAPlayingOne", {{"mpv", "Paused"}, {"vlc", "Playing"}}, "vlc"},
-        StartCase{"twoPlayingTheFirstByName", {{"vlc", "Playing"}, {"audacious", "Playing"}, {"mpv", "Paused"}},
-                  "audacious"},
+        StartCase{
+            "twoPlayingTheFirstByName", {{"vlc", "Playing"}, {"audacious", "Playing"}, {"mpv", "Paused"}}, "audacious"},
         StartCase{"anInstanceIsAPlayerOfItsOwn", {{"vlc", "Paused"}, {"vlc.instance1", "Playing"}}, "vlc.instance1"},
         StartCase{"nonePlayingTheFirstByName", {{"vlc", "Stopped"}, {"mpv", "Paused"}}, "mpv"}),
     [](const auto& test) { return std::string(test.param.label); });
@@ -241,7 +242,8 @@ TEST_F(MprisDirectoryTest, OwnerChangesAreLaunchAndQuitOfTheTwoPlayers)
     FakeMprisPlayer& first = add(QStringLiteral("audacious"), QStringLiteral("Audacious"));
     add(QStringLiteral("rhythmbox"), QStringLiteral("Rhythmbox"));
     ASSERT_TRUE(waitFor([&] {
-        return workspace.isRunning(QStringLiteral("com.spotify.client")) && workspace.isRunning(QStringLiteral("com.apple.Music"));
+        return workspace.isRunning(QStringLiteral("com.spotify.client"))
+            && workspace.isRunning(QStringLiteral("com.apple.Music"));
     }));
     ASSERT_TRUE(waitFor([&] { return launched.size() == 2; }));
     EXPECT_TRUE(launched.contains(QVariantList{QStringLiteral("com.spotify.client")}));

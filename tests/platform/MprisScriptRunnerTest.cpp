@@ -1,6 +1,6 @@
-#include "platform/mpris/MprisPlayerDirectory.h"
 #include "platform/mpris/MprisScriptRunner.h"
 #include "platform/PlayerScripts.h"
+#include "platform/mpris/MprisPlayerDirectory.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/ServerRequirement.h"
 #include "support/TestContext.h"
@@ -17,8 +17,12 @@ namespace {
 using App = PlayerScripts::App;
 using Track = FakeMprisPlayer::Track;
 
-const Track kBlueHour{QStringLiteral("/t/1"), QStringLiteral("Blue Hour"), {QStringLiteral("Lake")},
-                      QStringLiteral("Shore"), 215'500'000, QStringLiteral("https://i.example/blue.jpg")};
+const Track kBlueHour{QStringLiteral("/t/1"),
+                      QStringLiteral("Blue Hour"),
+                      {QStringLiteral("Lake")},
+                      QStringLiteral("Shore"),
+                      215'500'000,
+                      QStringLiteral("https://i.example/blue.jpg")};
 
 class MprisScriptRunnerTest : public ::testing::Test {
 protected:
@@ -64,8 +68,9 @@ TEST_F(MprisScriptRunnerTest, PollAnswersInEachPlayersFormat)
     play(App::music, duet, 3'000'000);
     music_->setStatus(QStringLiteral("Paused"));
     // Music: seconds as a real number, the track id, then the player's own cover when it has one.
-    EXPECT_EQ(poll(App::music),
-              QStringLiteral("Blue Hour|||Lake, River|||Shore|||215.5|||3|||false|||/t/1|||https://i.example/blue.jpg"));
+    EXPECT_EQ(
+        poll(App::music),
+        QStringLiteral("Blue Hour|||Lake, River|||Shore|||215.5|||3|||false|||/t/1|||https://i.example/blue.jpg"));
     duet.artUrl.clear();
     play(App::music, duet, 3'000'000);
     music_->setStatus(QStringLiteral("Paused"));
@@ -79,8 +84,9 @@ TEST_F(MprisScriptRunnerTest, PollSaysStoppedWithoutATrackOrWhenStopped)
     EXPECT_EQ(poll(App::spotify), QStringLiteral("STOPPED"));
 
     spotify_->setStatus(QStringLiteral("Playing"));
-    spotify_->setRawMetadata({{QStringLiteral("mpris:trackid"),
-                               QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")))}});
+    spotify_->setRawMetadata(
+        {{QStringLiteral("mpris:trackid"),
+          QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack")))}});
     EXPECT_EQ(poll(App::spotify), QStringLiteral("STOPPED"));
 }
 
@@ -138,20 +144,20 @@ TEST_P(MprisCommandTest, IsSentOnlyWhenThePlayerCan)
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, MprisCommandTest,
-    ::testing::Values(
-        CommandCase{"playPauseSpotify", [] { return PlayerScripts::playPause(App::spotify); }, App::spotify, "CanPlay",
-                    "PlayPause"},
-        CommandCase{"playPauseMusic", [] { return PlayerScripts::playPause(App::music); }, App::music, "CanPlay",
-                    "PlayPause"},
-        CommandCase{"next", [] { return PlayerScripts::nextTrack(App::spotify); }, App::spotify, "CanGoNext", "Next"},
-        CommandCase{"previous", [] { return PlayerScripts::previousTrack(App::music); }, App::music, "CanGoPrevious",
-                    "Previous"},
-        CommandCase{"seekSpotify", [] { return PlayerScripts::seek(App::spotify, 42.0); }, App::spotify, "CanSeek",
-                    "SetPosition /t/1 42000000"},
-        CommandCase{"seekMusicFraction", [] { return PlayerScripts::seek(App::music, 83.25); }, App::music, "CanSeek",
-                    "SetPosition /t/1 83250000"},
-        CommandCase{"pauseIfPlaying", [] { return PlayerScripts::pauseIfPlaying(App::spotify); }, App::spotify,
-                    "CanPause", "Pause"}),
+    ::testing::Values(CommandCase{"playPauseSpotify", [] { return PlayerScripts::playPause(App::spotify); },
+                                  App::spotify, "CanPlay", "PlayPause"},
+                      CommandCase{"playPauseMusic", [] { return PlayerScripts::playPause(App::music); }, App::music,
+                                  "CanPlay", "PlayPause"},
+                      CommandCase{"next", [] { return PlayerScripts::nextTrack(App::spotify); }, App::spotify,
+                                  "CanGoNext", "Next"},
+                      CommandCase{"previous", [] { return PlayerScripts::previousTrack(App::music); }, App::music,
+                                  "CanGoPrevious", "Previous"},
+                      CommandCase{"seekSpotify", [] { return PlayerScripts::seek(App::spotify, 42.0); }, App::spotify,
+                                  "CanSeek", "SetPosition /t/1 42000000"},
+                      CommandCase{"seekMusicFraction", [] { return PlayerScripts::seek(App::music, 83.25); },
+                                  App::music, "CanSeek", "SetPosition /t/1 83250000"},
+                      CommandCase{"pauseIfPlaying", [] { return PlayerScripts::pauseIfPlaying(App::spotify); },
+                                  App::spotify, "CanPause", "Pause"}),
     [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(MprisScriptRunnerTest, PlayPauseOfAPausedPlayerNeedsCanPlay)
@@ -299,8 +305,12 @@ protected:
         const QStringList titles{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Th###ree"),
                                  QStringLiteral("Four")};
         for (int i = 0; i < titles.size(); ++i)
-            tracks_.append(Track{QStringLiteral("/t/%1").arg(i + 1), titles[i], {QStringLiteral("Band")},
-                                 QStringLiteral("LP"), 100'000'000, {}});
+            tracks_.append(Track{QStringLiteral("/t/%1").arg(i + 1),
+                                 titles[i],
+                                 {QStringLiteral("Band")},
+                                 QStringLiteral("LP"),
+                                 100'000'000,
+                                 {}});
         music_->setTrackList(tracks_);
         play(App::music, tracks_[1], 0);
     }

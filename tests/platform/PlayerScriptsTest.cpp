@@ -14,7 +14,7 @@ using Matcher = std::function<std::optional<QString>(const QString&)>;
 struct FramedScript {
     const char* name;
     std::function<QString()> make; // the script with its number in place
-    QString number;                // as the script writes it
+    QString number; // as the script writes it
     Matcher match;
 };
 
@@ -50,15 +50,16 @@ TEST_P(PlayerScriptsFrameTest, TheScriptGivesItsNumberBackAndNearMissesGiveNothi
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, PlayerScriptsFrameTest,
-    ::testing::Values(
-        FramedScript{"SeekMusic", [] { return PlayerScripts::seek(App::music, 42.5); }, QStringLiteral("42.5"),
-                     [](const QString& s) { return PlayerScripts::seekArgument(App::music, s); }},
-        FramedScript{"SeekSpotify", [] { return PlayerScripts::seek(App::spotify, 7); }, QStringLiteral("7.0"),
-                     [](const QString& s) { return PlayerScripts::seekArgument(App::spotify, s); }},
-        FramedScript{"UpNext", [] { return PlayerScripts::musicUpNext(8); }, QStringLiteral("8"),
-                     [](const QString& s) { return PlayerScripts::musicUpNextArgument(s); }},
-        FramedScript{"PlayTrack", [] { return PlayerScripts::musicPlayTrack(12); }, QStringLiteral("12"),
-                     [](const QString& s) { return PlayerScripts::musicPlayTrackArgument(s); }}),
+    ::testing::Values(FramedScript{"SeekMusic", [] { return PlayerScripts::seek(App::music, 42.5); },
+                                   QStringLiteral("42.5"),
+                                   [](const QString& s) { return PlayerScripts::seekArgument(App::music, s); }},
+                      FramedScript{"SeekSpotify", [] { return PlayerScripts::seek(App::spotify, 7); },
+                                   QStringLiteral("7.0"),
+                                   [](const QString& s) { return PlayerScripts::seekArgument(App::spotify, s); }},
+                      FramedScript{"UpNext", [] { return PlayerScripts::musicUpNext(8); }, QStringLiteral("8"),
+                                   [](const QString& s) { return PlayerScripts::musicUpNextArgument(s); }},
+                      FramedScript{"PlayTrack", [] { return PlayerScripts::musicPlayTrack(12); }, QStringLiteral("12"),
+                                   [](const QString& s) { return PlayerScripts::musicPlayTrackArgument(s); }}),
     [](const ::testing::TestParamInfo<FramedScript>& row) { return std::string(row.param.name); });
 
 TEST(PlayerScriptsTest, ASeekForOnePlayerIsNoSeekForTheOther)

@@ -15,8 +15,7 @@ TEST(PrivateBus, ActivatesNothingFromTheSystemsServiceFolders)
     QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("private-bus-test"));
     ASSERT_TRUE(connection.isConnected());
 
-    const QDBusReply<QStringList> activatable =
-        connection.interface()->call(QStringLiteral("ListActivatableNames"));
+    const QDBusReply<QStringList> activatable = connection.interface()->call(QStringLiteral("ListActivatableNames"));
     ASSERT_TRUE(activatable.isValid());
     EXPECT_EQ(activatable.value(), QStringList{QStringLiteral("org.freedesktop.DBus")});
 

@@ -2,7 +2,6 @@
 #include "library/AnalyticsManager.h"
 #include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
-#include "windows/OnboardingWindowController.h"
 #include "support/DbusSession.h"
 #include "support/LocalHttpServer.h"
 #include "support/ProgramUnderTest.h"
@@ -10,6 +9,7 @@
 #include "support/WaitFor.h"
 #include "support/X11Probe.h"
 #include "support/XvfbServer.h"
+#include "windows/OnboardingWindowController.h"
 
 #include <QFile>
 
@@ -43,8 +43,8 @@ struct ProgramInstances : ::testing::Test {
     {
         X11Probe probe(xvfb.display());
         return probe.isOpen() && waitFor([&] {
-                   return program.process().isRunning() &&
-                          probe.findWindowByClass(QStringLiteral("orvella")).has_value();
+                   return program.process().isRunning()
+                       && probe.findWindowByClass(QStringLiteral("orvella")).has_value();
                });
     }
 };

@@ -1,5 +1,5 @@
-#include "platform/Clock.h"
 #include "platform/Scheduler.h"
+#include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "support/TestContext.h"
 

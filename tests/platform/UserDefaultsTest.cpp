@@ -1,6 +1,6 @@
+#include "platform/UserDefaults.h"
 #include "platform/Clock.h"
 #include "platform/Scheduler.h"
-#include "platform/UserDefaults.h"
 #include "support/IsolatedHome.h"
 #include "support/WaitFor.h"
 
@@ -121,14 +121,14 @@ TEST_P(UserDefaultsUnreadable, IsKeptAsideReportedAndNotOverwritten)
     EXPECT_EQ(reloaded.boolValue("fresh"), true);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, UserDefaultsUnreadable,
-    ::testing::Values(UnreadableFile{"Truncated", R"({"version":1,"values":{"a":{"bool":tr)"},
-                      UnreadableFile{"Garbage", QByteArray("\x89PNG\r\n\x1a\n\x00\x00", 10)},
-                      UnreadableFile{"WrongShape", R"([1,2,3])"},
-                      UnreadableFile{"UnknownVersion", R"({"version":9,"values":{}})"},
-                      UnreadableFile{"BadValue", R"({"version":1,"values":{"a":{"int":"twelve"}}})"}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, UserDefaultsUnreadable,
+                         ::testing::Values(UnreadableFile{"Truncated", R"({"version":1,"values":{"a":{"bool":tr)"},
+                                           UnreadableFile{"Garbage", QByteArray("\x89PNG\r\n\x1a\n\x00\x00", 10)},
+                                           UnreadableFile{"WrongShape", R"([1,2,3])"},
+                                           UnreadableFile{"UnknownVersion", R"({"version":9,"values":{}})"},
+                                           UnreadableFile{"BadValue",
+                                                          R"({"version":1,"values":{"a":{"int":"twelve"}}})"}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(UserDefaults, AnInterruptedWriteLeavesThePreviousFileWhole)
 {

@@ -12,11 +12,11 @@
 class ChildProcess {
 public:
     struct Options {
-        QStringList arguments;                  // arguments[0] is the program
+        QStringList arguments; // arguments[0] is the program
         QMap<QByteArray, QByteArray> environment; // added to or replacing ours
-        QList<QByteArray> unset;                  // left out of ours (after `environment`)
-        int passFd = -1;                        // kept open in the child under this number
-        QByteArray outputFile;                  // stdout and stderr go here (else /dev/null)
+        QList<QByteArray> unset; // left out of ours (after `environment`)
+        int passFd = -1; // kept open in the child under this number
+        QByteArray outputFile; // stdout and stderr go here (else /dev/null)
     };
 
     explicit ChildProcess(const Options& options);

@@ -11,16 +11,16 @@ namespace {
 
 QByteArray busConfig(const QString& socketDir, const QString& serviceDir)
 {
-    return QByteArrayLiteral(
-               "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig>\n"
-               "  <type>session</type>\n"
-               "  <keep_umask/>\n"
-               "  <listen>unix:dir=")
-        + socketDir.toUtf8().toPercentEncoding("/") + QByteArrayLiteral("</listen>\n"
-                                                                   "  <auth>EXTERNAL</auth>\n"
-                                                                   "  <servicedir>")
+    return QByteArrayLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                             "<busconfig>\n"
+                             "  <type>session</type>\n"
+                             "  <keep_umask/>\n"
+                             "  <listen>unix:dir=")
+        + socketDir.toUtf8().toPercentEncoding("/")
+        + QByteArrayLiteral("</listen>\n"
+                            "  <auth>EXTERNAL</auth>\n"
+                            "  <servicedir>")
         + serviceDir.toUtf8()
         + QByteArrayLiteral("</servicedir>\n"
                             "  <policy context=\"default\">\n"
@@ -58,8 +58,9 @@ DbusSession::DbusSession()
         return;
     }
     ChildProcess::Options options;
-    options.arguments = {QStringLiteral("dbus-daemon"), QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"),
-                         QStringLiteral("--nopidfile"), QStringLiteral("--print-address=%1").arg(fds[1])};
+    options.arguments = {QStringLiteral("dbus-daemon"), QStringLiteral("--config-file=") + configPath,
+                         QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                         QStringLiteral("--print-address=%1").arg(fds[1])};
     options.passFd = fds[1];
     process_ = std::make_unique<ChildProcess>(options);
     ::close(fds[1]);

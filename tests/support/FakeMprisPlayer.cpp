@@ -33,7 +33,9 @@ QString argumentText(const QVariant& value)
 
 class FakeMprisPlayer::Object final : public QDBusVirtualObject {
 public:
-    explicit Object(FakeMprisPlayer& player) : player_(player) {}
+    explicit Object(FakeMprisPlayer& player)
+        : player_(player)
+    {}
 
     QString introspect(const QString&) const override
     {
@@ -63,9 +65,9 @@ FakeMprisPlayer::FakeMprisPlayer(const QString& busAddress, const QString& busNa
     thread_.start();
     object_->moveToThread(&thread_);
     QDBusConnection connection = QDBusConnection::connectToBus(address_, connectionName_);
-    registered_ = connection.isConnected() &&
-                  connection.registerVirtualObject(kPath, object_.get(), QDBusConnection::SingleNode) &&
-                  connection.registerService(busName_);
+    registered_ = connection.isConnected()
+        && connection.registerVirtualObject(kPath, object_.get(), QDBusConnection::SingleNode)
+        && connection.registerService(busName_);
 }
 
 FakeMprisPlayer::~FakeMprisPlayer()
@@ -98,10 +100,7 @@ QVariantMap FakeMprisPlayer::metadataOf(const Track& track)
     return metadata;
 }
 
-QVariantMap FakeMprisPlayer::currentMetadataLocked() const
-{
-    return rawMetadata_ ? *rawMetadata_ : metadataOf(track_);
-}
+QVariantMap FakeMprisPlayer::currentMetadataLocked() const { return rawMetadata_ ? *rawMetadata_ : metadataOf(track_); }
 
 QVariantMap FakeMprisPlayer::propertiesLocked(const QString& interface) const
 {
@@ -117,7 +116,8 @@ QVariantMap FakeMprisPlayer::propertiesLocked(const QString& interface) const
         properties.insert(QStringLiteral("PlaybackStatus"), status_);
         properties.insert(QStringLiteral("Metadata"), currentMetadataLocked());
         if (!positionMissing_)
-            properties.insert(QStringLiteral("Position"), QVariant::fromValue(positionStuck_ ? qint64(0) : positionUs_));
+            properties.insert(QStringLiteral("Position"),
+                              QVariant::fromValue(positionStuck_ ? qint64(0) : positionUs_));
         properties.insert(QStringLiteral("Rate"), rate_);
         properties.insert(QStringLiteral("Volume"), 1.0);
         for (auto it = capabilities_.cbegin(); it != capabilities_.cend(); ++it)
@@ -154,7 +154,8 @@ bool FakeMprisPlayer::handle(const QDBusMessage& message, const QDBusConnection&
             if (member == QLatin1String("GetAll")) {
                 reply = message.createReply(QVariant::fromValue(properties));
             } else if (member == QLatin1String("Get") && properties.contains(args.value(1).toString())) {
-                reply = message.createReply(QVariant::fromValue(QDBusVariant(properties.value(args.value(1).toString()))));
+                reply =
+                    message.createReply(QVariant::fromValue(QDBusVariant(properties.value(args.value(1).toString()))));
             } else {
                 reply = message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
                                                  QStringLiteral("no such property"));
@@ -180,11 +181,11 @@ bool FakeMprisPlayer::handle(const QDBusMessage& message, const QDBusConnection&
             if (member == QLatin1String("PlayPause")) {
                 status_ = status_ == QLatin1String("Playing") ? QStringLiteral("Paused") : QStringLiteral("Playing");
                 changed.append(QStringLiteral("PlaybackStatus"));
-            } else if (member == QLatin1String("Play") || member == QLatin1String("Pause") ||
-                       member == QLatin1String("Stop")) {
-                status_ = member == QLatin1String("Play")    ? QStringLiteral("Playing")
-                          : member == QLatin1String("Pause") ? QStringLiteral("Paused")
-                                                             : QStringLiteral("Stopped");
+            } else if (member == QLatin1String("Play") || member == QLatin1String("Pause")
+                       || member == QLatin1String("Stop")) {
+                status_ = member == QLatin1String("Play") ? QStringLiteral("Playing")
+                    : member == QLatin1String("Pause")    ? QStringLiteral("Paused")
+                                                          : QStringLiteral("Stopped");
                 changed.append(QStringLiteral("PlaybackStatus"));
             } else if ((member == QLatin1String("Next") || member == QLatin1String("Previous")) && trackList_) {
                 qsizetype at = 0;

@@ -5,9 +5,9 @@
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
 #include <QList>
-#include <QThread>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QVariantMap>
 
 #include <atomic>

@@ -17,7 +17,8 @@ public:
         return nextToken_++;
     }
     void stopWatching(Token token) override { watchers_.erase(token); }
-    void setShape(QWindow&, const std::optional<QRegion>& visibleRegion, const std::optional<QRegion>& inputRegion) override
+    void setShape(QWindow&, const std::optional<QRegion>& visibleRegion,
+                  const std::optional<QRegion>& inputRegion) override
     {
         visible = visibleRegion;
         input = inputRegion;

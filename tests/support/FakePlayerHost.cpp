@@ -10,7 +10,9 @@
 // Hands the service's scripts to the host while it exists.
 class FakePlayerHost::Runner final : public ScriptRunner {
 public:
-    explicit Runner(FakePlayerHost* host) : host_(host) {}
+    explicit Runner(FakePlayerHost* host)
+        : host_(host)
+    {}
     using ScriptRunner::run;
     std::optional<QString> run(const QString& source, int timeoutMs) override
     {
@@ -84,9 +86,9 @@ QVariantMap FakePlayerHost::playerInfo(App app) const
 {
     const Player& p = app == App::music ? music_ : spotify_;
     QVariantMap info;
-    const QString state = p.state == QStringLiteral("playing")  ? QStringLiteral("Playing")
-                          : p.state == QStringLiteral("paused") ? QStringLiteral("Paused")
-                                                                : QStringLiteral("Stopped");
+    const QString state = p.state == QStringLiteral("playing") ? QStringLiteral("Playing")
+        : p.state == QStringLiteral("paused")                  ? QStringLiteral("Paused")
+                                                               : QStringLiteral("Stopped");
     info.insert(QStringLiteral("Player State"), state);
     if (const Track* t = p.track()) {
         info.insert(QStringLiteral("Name"), t->title);
@@ -185,8 +187,7 @@ end tell)");
 
 QString FakePlayerHost::musicWrappedScript(const QString& statement)
 {
-    return fromRaw("tell application \"Music\"\n    try\n        ") + statement
-           + fromRaw("\n    end try\nend tell");
+    return fromRaw("tell application \"Music\"\n    try\n        ") + statement + fromRaw("\n    end try\nend tell");
 }
 
 QString FakePlayerHost::musicReactionScript()
@@ -226,7 +227,8 @@ QString FakePlayerHost::musicUpNextScript(const QString& limit)
         if foundIdx is 0 then return ""
 
         set startIdx to foundIdx + 1
-        set endIdx to foundIdx + )") + limit + fromRaw(R"(
+        set endIdx to foundIdx + )")
+        + limit + fromRaw(R"(
         if endIdx > total then set endIdx to total
         if startIdx > total then return ""
 
@@ -244,7 +246,7 @@ end tell)");
 QString FakePlayerHost::musicPlayTrackScript(const QString& index)
 {
     return fromRaw("tell application \"Music\"\n    try\n        play track ") + index
-           + fromRaw(" of current playlist\n    end try\nend tell");
+        + fromRaw(" of current playlist\n    end try\nend tell");
 }
 
 QString FakePlayerHost::spotifySaveScript()
@@ -317,8 +319,8 @@ std::optional<QString> FakePlayerHost::run(const QString& source, int limitMs)
             p.state = p.state == QStringLiteral("playing") ? QStringLiteral("paused") : QStringLiteral("playing");
             return carryOut(app, QStringLiteral("playpause"));
         }
-        for (const auto& [verb, step] : {std::pair{QStringLiteral("next track"), 1},
-                                         std::pair{QStringLiteral("previous track"), -1}}) {
+        for (const auto& [verb, step] :
+             {std::pair{QStringLiteral("next track"), 1}, std::pair{QStringLiteral("previous track"), -1}}) {
             if (source != transportScript(app, verb))
                 continue;
             if (!reachable(app))

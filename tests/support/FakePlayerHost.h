@@ -52,10 +52,7 @@ public:
         std::optional<std::optional<QString>> reactionAnswer;
         std::optional<std::optional<QString>> upNextAnswer;
 
-        const Track* track() const
-        {
-            return current >= 0 && current < playlist.size() ? &playlist[current] : nullptr;
-        }
+        const Track* track() const { return current >= 0 && current < playlist.size() ? &playlist[current] : nullptr; }
     };
 
     explicit FakePlayerHost(TestContext& test);

@@ -10,7 +10,9 @@
 class FakeStatusItem final : public StatusItem {
     Q_OBJECT
 public:
-    explicit FakeStatusItem(QString name) : name_(std::move(name)) {}
+    explicit FakeStatusItem(QString name)
+        : name_(std::move(name))
+    {}
     ~FakeStatusItem() override { delete view_.data(); }
 
     QString autosaveName() const override { return name_; }
@@ -25,7 +27,10 @@ public:
         storedOffsets.append(offset);
     }
     void moveToOffset(double offset) override { offset_ = offset; }
-    QRect screenRect() const override { return QRect(1280 - int(offset_ + length_), 0, int(length_), StatusBar::kThickness); }
+    QRect screenRect() const override
+    {
+        return QRect(1280 - int(offset_ + length_), 0, int(length_), StatusBar::kThickness);
+    }
 
     // Every place remembered, in order.
     QList<double> storedOffsets;
@@ -41,7 +46,10 @@ class FakeStatusBar final : public StatusBar {
 public:
     StatusItem* addItem(const QString& autosaveName) override;
     void removeItem(StatusItem* item) override;
-    FakeStatusItem* item(int index = 0) const { return index < int(items.size()) ? items[size_t(index)].get() : nullptr; }
+    FakeStatusItem* item(int index = 0) const
+    {
+        return index < int(items.size()) ? items[size_t(index)].get() : nullptr;
+    }
 
     std::vector<std::unique_ptr<FakeStatusItem>> items;
 };

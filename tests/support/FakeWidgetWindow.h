@@ -37,8 +37,7 @@ public:
     FakeWidgetWindow(std::shared_ptr<FakeWidgetWindowJournal> journal, qsizetype index)
         : journal_(std::move(journal))
         , index_(index)
-    {
-    }
+    {}
     ~FakeWidgetWindow() override { entry().alive = false; }
 
     void applyAlwaysOnTop(bool on) override { entry().alwaysOnTop = on; }

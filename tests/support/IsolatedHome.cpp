@@ -42,10 +42,7 @@ IsolatedHome::~IsolatedHome()
         g_current = nullptr;
 }
 
-void IsolatedHome::installForEveryTest()
-{
-    ::testing::UnitTest::GetInstance()->listeners().Append(new PerTestHome);
-}
+void IsolatedHome::installForEveryTest() { ::testing::UnitTest::GetInstance()->listeners().Append(new PerTestHome); }
 
 IsolatedHome& IsolatedHome::current()
 {

@@ -36,8 +36,7 @@ class LocalHttpListener : public QObject {
 public:
     explicit LocalHttpListener(LocalHttpServer& owner)
         : owner_(owner)
-    {
-    }
+    {}
 
     quint16 listen()
     {
@@ -195,7 +194,8 @@ LocalHttpServer::LocalHttpServer()
 
 LocalHttpServer::~LocalHttpServer()
 {
-    QMetaObject::invokeMethod(listener_, [this] { delete listener_; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        listener_, [this] { delete listener_; }, Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
 }
@@ -227,12 +227,14 @@ LocalHttpServer::Response LocalHttpServer::responseFor(const Request& request) c
 
 void LocalHttpServer::hold()
 {
-    QMetaObject::invokeMethod(listener_, [this] { listener_->setHeld(true); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        listener_, [this] { listener_->setHeld(true); }, Qt::BlockingQueuedConnection);
 }
 
 void LocalHttpServer::release()
 {
-    QMetaObject::invokeMethod(listener_, [this] { listener_->setHeld(false); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        listener_, [this] { listener_->setHeld(false); }, Qt::BlockingQueuedConnection);
 }
 
 int LocalHttpServer::trickle(int bytes)

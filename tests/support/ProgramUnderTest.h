@@ -12,8 +12,8 @@ class ProgramUnderTest {
 public:
     // `extraEnvironment` may replace DISPLAY and QT_QPA_PLATFORM; `unset`
     // names variables the program starts without, these two among them.
-    ProgramUnderTest(const QString& display, const QString& busAddress, QMap<QByteArray, QByteArray> extraEnvironment = {},
-                     QList<QByteArray> unset = {});
+    ProgramUnderTest(const QString& display, const QString& busAddress,
+                     QMap<QByteArray, QByteArray> extraEnvironment = {}, QList<QByteArray> unset = {});
 
     ChildProcess& process() { return *process_; }
     // The program's debug log as it stands now.

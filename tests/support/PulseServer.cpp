@@ -42,7 +42,8 @@ PulseServer::PulseServer(Options options)
     }
     for (const char* sub : {"runtime", "home", "config", "state"})
         QDir(dir_.path()).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(dir_.path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(dir_.path() + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     start();
 }
 
@@ -75,12 +76,18 @@ bool PulseServer::start()
 
     ChildProcess::Options run;
     // -n: no default script; as root it runs in user mode when told so plainly.
-    run.arguments = {QStringLiteral("pulseaudio"),        QStringLiteral("-n"),
-                     QStringLiteral("--daemonize=no"),    QStringLiteral("--system=no"),
-                     QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"),
-                     QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"),
-                     QStringLiteral("--no-cpu-limit"),    QStringLiteral("--log-target=stderr"),
-                     QStringLiteral("-F"),                script};
+    run.arguments = {QStringLiteral("pulseaudio"),
+                     QStringLiteral("-n"),
+                     QStringLiteral("--daemonize=no"),
+                     QStringLiteral("--system=no"),
+                     QStringLiteral("--exit-idle-time=-1"),
+                     QStringLiteral("--disallow-exit"),
+                     QStringLiteral("--use-pid-file=no"),
+                     QStringLiteral("--disable-shm=yes"),
+                     QStringLiteral("--no-cpu-limit"),
+                     QStringLiteral("--log-target=stderr"),
+                     QStringLiteral("-F"),
+                     script};
     const QByteArray root = QFile::encodeName(dir_.path());
     run.environment = {{"HOME", root + "/home"},
                        {"XDG_RUNTIME_DIR", root + "/runtime"},
@@ -97,8 +104,8 @@ bool PulseServer::start()
         process_.reset();
         return false;
     }
-    const bool up = waitFor([this] { return accepts(socketPath()) || !process_->isRunning(); },
-                            std::chrono::seconds(15));
+    const bool up =
+        waitFor([this] { return accepts(socketPath()) || !process_->isRunning(); }, std::chrono::seconds(15));
     if (!up || !accepts(socketPath())) {
         QFile log(dir_.path() + QStringLiteral("/server.log"));
         log.open(QIODevice::ReadOnly);

@@ -18,7 +18,9 @@ public:
         int channels = 2;
     };
 
-    PulseServer() : PulseServer(Options{}) {}
+    PulseServer()
+        : PulseServer(Options{})
+    {}
     explicit PulseServer(Options options);
     ~PulseServer();
 

@@ -30,6 +30,6 @@ void SystemLogCapture::record(QtMsgType, const QMessageLogContext& context, cons
 {
     std::lock_guard lock(captureMutex);
     if (active)
-        active->lines_.append(QString::fromLatin1(context.category ? context.category : "default") + QStringLiteral(": ")
-                              + message);
+        active->lines_.append(QString::fromLatin1(context.category ? context.category : "default")
+                              + QStringLiteral(": ") + message);
 }

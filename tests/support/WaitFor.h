@@ -8,7 +8,8 @@
 
 // For real processes and servers only: polls until the condition holds or the
 // deadline passes. Unit tests use the manual scheduler instead.
-inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline = std::chrono::seconds(10))
+inline bool waitFor(const std::function<bool()>& condition,
+                    std::chrono::milliseconds deadline = std::chrono::seconds(10))
 {
     const auto end = std::chrono::steady_clock::now() + deadline;
     for (;;) {

@@ -11,10 +11,7 @@
 
 #define DPY static_cast<Display*>(display_)
 
-X11Probe::X11Probe(const QString& display)
-{
-    display_ = XOpenDisplay(display.toLatin1().constData());
-}
+X11Probe::X11Probe(const QString& display) { display_ = XOpenDisplay(display.toLatin1().constData()); }
 
 X11Probe::~X11Probe()
 {
@@ -59,7 +56,8 @@ QImage X11Probe::grab(unsigned long window) const
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(DPY, window, &attributes))
         return {};
-    XImage* image = XGetImage(DPY, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(DPY, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
     if (!image)
         return {};
     QImage out(attributes.width, attributes.height, QImage::Format_RGB32);
@@ -81,8 +79,10 @@ QStringList X11Probe::windowTypes(unsigned long window) const
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(DPY, window, XInternAtom(DPY, "_NET_WM_WINDOW_TYPE", False), 0, 32, False, XA_ATOM,
-                           &type, &format, &items, &after, &data) == Success && data) {
+    if (XGetWindowProperty(DPY, window, XInternAtom(DPY, "_NET_WM_WINDOW_TYPE", False), 0, 32, False, XA_ATOM, &type,
+                           &format, &items, &after, &data)
+            == Success
+        && data) {
         const auto* atoms = reinterpret_cast<Atom*>(data);
         for (unsigned long i = 0; i < items; ++i) {
             char* name = XGetAtomName(DPY, atoms[i]);
@@ -103,8 +103,10 @@ QList<long> X11Probe::cardinals(unsigned long window, const char* property) cons
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(DPY, window, XInternAtom(DPY, property, False), 0, 64, False, XA_CARDINAL, &type,
-                           &format, &items, &after, &data) == Success && data) {
+    if (XGetWindowProperty(DPY, window, XInternAtom(DPY, property, False), 0, 64, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data)
+            == Success
+        && data) {
         const auto* numbers = reinterpret_cast<long*>(data);
         for (unsigned long i = 0; i < items; ++i)
             values << numbers[i];
@@ -122,8 +124,10 @@ QStringList X11Probe::states(unsigned long window) const
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(DPY, window, XInternAtom(DPY, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM, &type,
-                           &format, &items, &after, &data) == Success && data) {
+    if (XGetWindowProperty(DPY, window, XInternAtom(DPY, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM, &type, &format,
+                           &items, &after, &data)
+            == Success
+        && data) {
         const auto* atoms = reinterpret_cast<Atom*>(data);
         for (unsigned long i = 0; i < items; ++i) {
             char* name = XGetAtomName(DPY, atoms[i]);
@@ -141,8 +145,8 @@ QList<QRect> X11Probe::shape(unsigned long window, ShapeKind kind) const
     if (!display_)
         return out;
     int count = 0, ordering = 0;
-    XRectangle* rects = XShapeGetRectangles(DPY, window, kind == ShapeKind::bounding ? ShapeBounding : ShapeInput,
-                                            &count, &ordering);
+    XRectangle* rects =
+        XShapeGetRectangles(DPY, window, kind == ShapeKind::bounding ? ShapeBounding : ShapeInput, &count, &ordering);
     for (int i = 0; i < count; ++i)
         out << QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
     if (rects)
@@ -157,8 +161,8 @@ QImage X11Probe::grabWithAlpha(unsigned long window) const
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(DPY, window, &attributes))
         return {};
-    XImage* image = XGetImage(DPY, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes,
-                              ZPixmap);
+    XImage* image =
+        XGetImage(DPY, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
     if (!image)
         return {};
     const bool alpha = attributes.depth == 32;
@@ -166,7 +170,8 @@ QImage X11Probe::grabWithAlpha(unsigned long window) const
     for (int y = 0; y < attributes.height; ++y)
         for (int x = 0; x < attributes.width; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
-            out.setPixel(x, y, alpha ? QRgb(p & 0xffffffff) : qRgb(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)));
+            out.setPixel(
+                x, y, alpha ? QRgb(p & 0xffffffff) : qRgb(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)));
         }
     XDestroyImage(image);
     return out;
@@ -176,9 +181,9 @@ unsigned long X11Probe::createWindow(const QRect& geometry)
 {
     if (!display_)
         return 0;
-    const ::Window window = XCreateSimpleWindow(DPY, DefaultRootWindow(DPY), geometry.x(), geometry.y(),
-                                                unsigned(geometry.width()), unsigned(geometry.height()), 0, 0,
-                                                WhitePixel(DPY, DefaultScreen(DPY)));
+    const ::Window window =
+        XCreateSimpleWindow(DPY, DefaultRootWindow(DPY), geometry.x(), geometry.y(), unsigned(geometry.width()),
+                            unsigned(geometry.height()), 0, 0, WhitePixel(DPY, DefaultScreen(DPY)));
     // Placed where asked, also under a window manager.
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
@@ -295,8 +300,9 @@ bool X11Probe::hasProperty(unsigned long window, const char* property) const
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(DPY, window, XInternAtom(DPY, property, False), 0, 0, False,
-                                          AnyPropertyType, &type, &format, &items, &after, &data) == Success
+    const bool found = XGetWindowProperty(DPY, window, XInternAtom(DPY, property, False), 0, 0, False, AnyPropertyType,
+                                          &type, &format, &items, &after, &data)
+            == Success
         && type != None;
     if (data)
         XFree(data);

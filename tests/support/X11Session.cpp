@@ -36,7 +36,8 @@ bool hasWindowManager(const QString& display)
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     const bool found = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                          &count, &after, &data) == Success
+                                          &count, &after, &data)
+            == Success
         && type == XA_WINDOW && count == 1;
     if (data)
         XFree(data);
@@ -53,7 +54,8 @@ bool listsClient(Display* x, Window window)
     unsigned char* data = nullptr;
     bool listed = false;
     if (XGetWindowProperty(x, DefaultRootWindow(x), clientList, 0, 4096, False, XA_WINDOW, &type, &format, &count,
-                           &after, &data) == Success
+                           &after, &data)
+            == Success
         && type == XA_WINDOW) {
         const long* ids = reinterpret_cast<const long*>(data);
         for (unsigned long i = 0; i < count && !listed; ++i)

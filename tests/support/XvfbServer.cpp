@@ -19,10 +19,10 @@ XvfbServer::XvfbServer(int width, int height)
         return;
     }
     ChildProcess::Options options;
-    options.arguments = {QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QString::number(fds[1]),
-                         QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp"), QStringLiteral("-noreset")};
+    options.arguments = {
+        QStringLiteral("Xvfb"),      QStringLiteral("-displayfd"), QString::number(fds[1]),
+        QStringLiteral("-screen"),   QStringLiteral("0"),          QStringLiteral("%1x%2x24").arg(width).arg(height),
+        QStringLiteral("-nolisten"), QStringLiteral("tcp"),        QStringLiteral("-noreset")};
     options.passFd = fds[1];
     process_ = std::make_unique<ChildProcess>(options);
     ::close(fds[1]);

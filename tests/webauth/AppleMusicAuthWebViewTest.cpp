@@ -32,7 +32,8 @@ struct AppleMusicAuthWebViewTest : ::testing::Test {
     {
         ORVELLA_REQUIRE_SERVER(!X11Session::display().isEmpty(), X11Session::failure());
         QPluginLoader loader(QStringLiteral(ORVELLA_WEBAUTH_PLUGIN));
-        ORVELLA_REQUIRE_SERVER(loader.load(), QStringLiteral("the web view plugin did not load: ") + loader.errorString());
+        ORVELLA_REQUIRE_SERVER(loader.load(),
+                               QStringLiteral("the web view plugin did not load: ") + loader.errorString());
     }
 
     void TearDown() override
@@ -103,7 +104,8 @@ console.log("forged result sent");
 </script>)");
     open(QByteArray(R"(<!doctype html><script>
 console.log("here the token is " + typeof window.OrvellaDeveloperToken);
-location.href = ")") + other.url(QStringLiteral("/elsewhere.html")).toEncoded() + R"(";
+location.href = ")")
+         + other.url(QStringLiteral("/elsewhere.html")).toEncoded() + R"(";
 </script>)");
 
     // Messages travel in order, so once the last line is in, the forged result has been seen.

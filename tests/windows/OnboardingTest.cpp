@@ -1,12 +1,12 @@
 #include "audio/AudioBridge.h"
-#include "library/AnalyticsManager.h"
 #include "design/OrvellaColor.h"
+#include "library/AnalyticsManager.h"
 #include "platform/UserDefaults.h"
 #include "support/ImageProbe.h"
 #include "support/TestContext.h"
+#include "windows/ClampedText.h"
 #include "windows/OnboardingView.h"
 #include "windows/OnboardingWindowController.h"
-#include "windows/ClampedText.h"
 #include "windows/PermissionCard.h"
 #include "windows/ScreenFit.h"
 
@@ -54,9 +54,9 @@ TEST_F(Onboarding, WindowIsFixedSizeAndGetStartedFinishesIt)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome to Orvella"));
     EXPECT_GE(first->view()->width(), 440);
     EXPECT_GE(first->view()->height(), 760) << "taller only when the texts need it";
-    EXPECT_EQ(window->size(), ScreenFit::windowSize(first->view()->size(),
-                                                    QGuiApplication::primaryScreen()->availableGeometry().size(),
-                                                    QMargins(0, ScreenFit::kAssumedTitleBar, 0, 0)));
+    EXPECT_EQ(window->size(),
+              ScreenFit::windowSize(first->view()->size(), QGuiApplication::primaryScreen()->availableGeometry().size(),
+                                    QMargins(0, ScreenFit::kAssumedTitleBar, 0, 0)));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
 
     // Closing without finishing records nothing.
@@ -207,8 +207,7 @@ TEST_F(Onboarding, PollsRunOnlyWhileTheWindowShowsAndStoreOnlyChanges)
     OnboardingWindowController* controller = OnboardingWindowController::current();
     PermissionCard* music = card(*controller->view(), QStringLiteral("Apple Music Access"));
     ASSERT_TRUE(music->isPolling());
-    EXPECT_FALSE(card(*controller->view(), QStringLiteral("Audio Device Access"))->isPolling())
-        << "nothing to poll";
+    EXPECT_FALSE(card(*controller->view(), QStringLiteral("Audio Device Access"))->isPolling()) << "nothing to poll";
 
     // An unchanged answer leaves the settings file alone, poll after poll.
     QSignalSpy writes(&test.context().defaults(), &UserDefaults::changed);
@@ -267,7 +266,8 @@ TEST_F(Onboarding, CardTextsAndControlsKeepApartInsideTheirCards)
             // No ink in the gap between the text column and the control.
             const QImage image = ImageProbe::render(*c);
             const QColor fill = ImageProbe::at(image, QPointF(inner.width() / 2.0, 3));
-            const int gapLeft = std::max(c->titleText()->geometry().right(), c->descriptionText()->geometry().right()) + 1;
+            const int gapLeft =
+                std::max(c->titleText()->geometry().right(), c->descriptionText()->geometry().right()) + 1;
             for (int x = gapLeft; x < control.left(); ++x)
                 for (int y = 0; y < inner.height(); ++y)
                     ASSERT_TRUE(ImageProbe::near(ImageProbe::at(image, QPointF(x + 0.5, y + 0.5)), fill, 6))
@@ -304,8 +304,8 @@ TEST_F(Onboarding, OnAScreenTooLowTheContentScrollsToGetStarted)
     OnboardingWindowController::show();
     OnboardingWindowController* controller = OnboardingWindowController::current();
     QWidget* window = controller->window();
-    const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size() -
-                       QSize(0, ScreenFit::kAssumedTitleBar);
+    const QSize room =
+        QGuiApplication::primaryScreen()->availableGeometry().size() - QSize(0, ScreenFit::kAssumedTitleBar);
     EXPECT_LE(window->height(), room.height());
     auto* area = qobject_cast<QScrollArea*>(windowContentView(*window));
     ASSERT_NE(area, nullptr);

@@ -33,8 +33,8 @@ TEST(GlobalPointerWatchX11, ReportsPressesOfAnotherClientWithTheirPositionOnlyWh
         int xButton;
         Qt::MouseButton expected; // NoButton: not a press
     };
-    const Case cases[] = {{1, Qt::LeftButton}, {3, Qt::RightButton}, {2, Qt::MiddleButton}, {4, Qt::NoButton},
-                          {5, Qt::NoButton}, {8, Qt::BackButton}};
+    const Case cases[] = {{1, Qt::LeftButton}, {3, Qt::RightButton}, {2, Qt::MiddleButton},
+                          {4, Qt::NoButton},   {5, Qt::NoButton},    {8, Qt::BackButton}};
     int x = 60;
     for (const Case& c : cases) {
         presses.clear();

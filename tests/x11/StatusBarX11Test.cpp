@@ -57,7 +57,10 @@ private:
 };
 
 // A top panel as wide as the screen, `height` tall.
-Strut topStrut(long height, long startX = 0, long endX = 1279) { return {0, 0, height, 0, 0, 0, 0, 0, startX, endX, 0, 0}; }
+Strut topStrut(long height, long startX = 0, long endX = 1279)
+{
+    return {0, 0, height, 0, 0, 0, 0, 0, startX, endX, 0, 0};
+}
 
 struct StatusWindow : ::testing::Test {
     std::unique_ptr<TestContext> test;
@@ -108,7 +111,8 @@ struct StatusWindow : ::testing::Test {
         unsigned char* data = nullptr;
         std::optional<long> top;
         if (XGetWindowProperty(display, window(), XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), 0, 12, False,
-                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success
+                               XA_CARDINAL, &type, &format, &count, &after, &data)
+                == Success
             && count == 12)
             top = reinterpret_cast<long*>(data)[2];
         if (data)
@@ -127,8 +131,8 @@ struct StatusWindow : ::testing::Test {
         });
         if (settled)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "expected y " << y << ", window at y "
-                                             << (seen ? seen->top() : -1) << " with top strut " << strut.value_or(-1);
+        return ::testing::AssertionFailure() << "expected y " << y << ", window at y " << (seen ? seen->top() : -1)
+                                             << " with top strut " << strut.value_or(-1);
     }
 };
 

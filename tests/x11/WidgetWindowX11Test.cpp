@@ -52,8 +52,7 @@ struct WidgetWindowX11 : ::testing::Test {
     {
         openbox = std::make_unique<WindowManager>();
         // Ready once it has managed what was there and taken the focus lists.
-        return openbox->isRunning()
-               && waitFor([&] { return other->hasProperty(other->root(), "_NET_CLIENT_LIST"); });
+        return openbox->isRunning() && waitFor([&] { return other->hasProperty(other->root(), "_NET_CLIENT_LIST"); });
     }
 
     WidgetWindow& show()
@@ -88,7 +87,8 @@ struct WidgetWindowX11 : ::testing::Test {
 
     QRectF storedFrame()
     {
-        const QVariantMap saved = test->context().defaults().dictionary(WidgetManager::keyFrame).value_or(QVariantMap());
+        const QVariantMap saved =
+            test->context().defaults().dictionary(WidgetManager::keyFrame).value_or(QVariantMap());
         return QRectF(saved.value(QStringLiteral("x")).toDouble(), saved.value(QStringLiteral("y")).toDouble(),
                       saved.value(QStringLiteral("w")).toDouble(), saved.value(QStringLiteral("h")).toDouble());
     }
@@ -186,12 +186,14 @@ TEST_F(WidgetWindowX11, AMoveAndAResizeStoreTheFrameOnceEachAndItComesBackAfterA
     // The window manager follows from where it took over: the window ends
     // up down and to the left, and stays there.
     std::optional<QRect> last;
-    ASSERT_TRUE(drag(start.topLeft() + QPoint(36, 36), QPoint(-500, 200), [&] {
-        const std::optional<QRect> now = placed(window);
-        const bool still = now == last;
-        last = now;
-        return still && now && now->x() < start.x() - 100 && now->y() > start.y() + 40;
-    })) << "at " << placed(window)->x() << "," << placed(window)->y();
+    ASSERT_TRUE(drag(start.topLeft() + QPoint(36, 36), QPoint(-500, 200),
+                     [&] {
+                         const std::optional<QRect> now = placed(window);
+                         const bool still = now == last;
+                         last = now;
+                         return still && now && now->x() < start.x() - 100 && now->y() > start.y() + 40;
+                     }))
+        << "at " << placed(window)->x() << "," << placed(window)->y();
     ASSERT_EQ(last->size(), start.size());
     test->advance(2);
     EXPECT_EQ(frameWrites(writes), 0) << "never during the move";

@@ -1,7 +1,7 @@
+#include "support/X11Session.h"
 #include "support/ServerRequirement.h"
 #include "support/WaitFor.h"
 #include "support/X11Probe.h"
-#include "support/X11Session.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -1,12 +1,12 @@
 #include "platform/mpris/MprisBridge.h"
 
-#include "platform/mpris/MprisBrowserPlayers.h"
 #include "platform/DebugLog.h"
+#include "platform/Platform.h"
+#include "platform/mpris/MprisBrowserPlayers.h"
 #include "platform/mpris/MprisNotificationCenter.h"
 #include "platform/mpris/MprisPlayerDirectory.h"
 #include "platform/mpris/MprisScriptRunner.h"
 #include "platform/mpris/MprisWorkspace.h"
-#include "platform/Platform.h"
 
 #include <QFileInfo>
 
@@ -27,8 +27,8 @@ bool sessionBusIsKnown()
 
 void install(Platform& platform, DebugLog& log, std::shared_ptr<const Clock> clock)
 {
-    const QDBusConnection bus = sessionBusIsKnown() ? QDBusConnection::sessionBus()
-                                                    : QDBusConnection(QStringLiteral("orvella-no-session-bus"));
+    const QDBusConnection bus =
+        sessionBusIsKnown() ? QDBusConnection::sessionBus() : QDBusConnection(QStringLiteral("orvella-no-session-bus"));
     if (!bus.isConnected()) {
         log.append(QStringLiteral("MPRIS"), QStringLiteral("no session bus: no players, following system audio only"));
         return;

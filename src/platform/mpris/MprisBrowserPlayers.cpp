@@ -1,14 +1,13 @@
 #include "platform/mpris/MprisBrowserPlayers.h"
 
-#include "platform/mpris/MprisPlayerState.h"
 #include "platform/ScriptRunner.h"
+#include "platform/mpris/MprisPlayerState.h"
 
 #include <QFile>
 
 MprisBrowserPlayers::MprisBrowserPlayers(std::shared_ptr<MprisPlayerDirectory> players)
     : players_(std::move(players))
-{
-}
+{}
 
 std::optional<qint64> MprisBrowserPlayers::parentProcess(qint64 pid)
 {
@@ -61,8 +60,8 @@ std::optional<BrowserPlayers::Delivery> MprisBrowserPlayers::send(Command comman
         }
     }
     const QString method = command == Command::playPause ? QStringLiteral("PlayPause")
-        : command == Command::next                      ? QStringLiteral("Next")
-                                                        : QStringLiteral("Previous");
+        : command == Command::next                       ? QStringLiteral("Next")
+                                                         : QStringLiteral("Previous");
     const auto result = Mpris::call(players_->bus(), chosen->owner, Mpris::kPlayerInterface, method, {},
                                     QDeadlineTimer(ScriptRunner::kTimeoutMs));
     return Delivery{chosen->busName.mid(Mpris::kNamePrefix.size()), result.reply.has_value()};

@@ -1,7 +1,7 @@
 #include "platform/mpris/MprisNotificationCenter.h"
 
-#include "platform/mpris/MprisPlayerState.h"
 #include "platform/ScriptRunner.h"
+#include "platform/mpris/MprisPlayerState.h"
 
 #include <QDBusPendingCallWatcher>
 
@@ -79,8 +79,8 @@ void MprisNotificationCenter::post(MprisRole role, const QString& owner)
         done->deleteLater();
         const QDBusMessage reply = done->reply();
         const auto player = players_->player(role);
-        if (!player || player->owner != owner || reply.type() != QDBusMessage::ReplyMessage ||
-            reply.arguments().isEmpty())
+        if (!player || player->owner != owner || reply.type() != QDBusMessage::ReplyMessage
+            || reply.arguments().isEmpty())
             return;
         const MprisPlayerState state = MprisPlayerState::fromProperties(Mpris::mapOf(reply.arguments().first()));
         Q_EMIT notificationPosted(role == MprisRole::spotify ? kSpotifyNotification : kMusicNotification,

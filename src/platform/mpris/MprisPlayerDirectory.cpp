@@ -1,10 +1,10 @@
 #include "platform/mpris/MprisPlayerDirectory.h"
 
-#include "platform/mpris/MprisPlayerState.h"
 #include "platform/ScriptRunner.h"
+#include "platform/mpris/MprisPlayerState.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 
@@ -25,8 +25,8 @@ QString firstNamePart(const QString& name)
 
 QDBusMessage propertyRequest(const QString& owner, const QString& interface, const QString& property)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(owner, Mpris::kPath, Mpris::kPropertiesInterface,
-                                                          QStringLiteral("Get"));
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(owner, Mpris::kPath, Mpris::kPropertiesInterface, QStringLiteral("Get"));
     message.setArguments({interface, property});
     return message;
 }
@@ -44,10 +44,12 @@ const QStringList& MprisPlayerDirectory::browserNames()
 {
     // Chrome, Brave and the other Chromium builds all register as chromium.
     static const QStringList names{
-        QStringLiteral("firefox"),  QStringLiteral("librewolf"), QStringLiteral("waterfox"),
-        QStringLiteral("chromium"), QStringLiteral("chrome"),    QStringLiteral("google-chrome"),
-        QStringLiteral("brave"),    QStringLiteral("vivaldi"),   QStringLiteral("opera"),
-        QStringLiteral("msedge"),   QStringLiteral("epiphany"),  QStringLiteral("falkon"),
+        QStringLiteral("firefox"),     QStringLiteral("librewolf"),
+        QStringLiteral("waterfox"),    QStringLiteral("chromium"),
+        QStringLiteral("chrome"),      QStringLiteral("google-chrome"),
+        QStringLiteral("brave"),       QStringLiteral("vivaldi"),
+        QStringLiteral("opera"),       QStringLiteral("msedge"),
+        QStringLiteral("epiphany"),    QStringLiteral("falkon"),
         QStringLiteral("qutebrowser"), QStringLiteral("plasma-browser-integration"),
     };
     return names;
@@ -57,11 +59,8 @@ const QStringList& MprisPlayerDirectory::proxyNames()
 {
     // They show other players (or a phone's, or MPD's) a second time.
     static const QStringList names{
-        QStringLiteral("playerctld"),
-        QStringLiteral("kdeconnect"),
-        QStringLiteral("mpris-proxy"),
-        QStringLiteral("mpd"),
-        QStringLiteral("mpdris2"),
+        QStringLiteral("playerctld"), QStringLiteral("kdeconnect"), QStringLiteral("mpris-proxy"),
+        QStringLiteral("mpd"),        QStringLiteral("mpdris2"),
     };
     return names;
 }

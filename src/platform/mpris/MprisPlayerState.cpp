@@ -180,7 +180,8 @@ MprisTrack MprisTrack::fromMetadata(const QVariantMap& metadata)
     track.title = OutsideText::cut(Mpris::textOf(metadata.value(QStringLiteral("xesam:title"))).value_or(QString()));
     track.artist = OutsideText::cut(Mpris::namesOf(metadata.value(QStringLiteral("xesam:artist"))).value_or(QString()));
     track.album = OutsideText::cut(Mpris::textOf(metadata.value(QStringLiteral("xesam:album"))).value_or(QString()));
-    track.artUrl = OutsideText::address(Mpris::textOf(metadata.value(QStringLiteral("mpris:artUrl"))).value_or(QString()));
+    track.artUrl =
+        OutsideText::address(Mpris::textOf(metadata.value(QStringLiteral("mpris:artUrl"))).value_or(QString()));
     if (const auto length = Mpris::integerOf(metadata.value(QStringLiteral("mpris:length"))); length && *length >= 0)
         track.lengthUs = length;
     return track;

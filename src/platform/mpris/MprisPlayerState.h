@@ -79,10 +79,7 @@ struct MprisPlayerState {
 
     bool isPlaying() const { return playbackStatus == QLatin1String("Playing"); }
     // Playing or paused with a current track.
-    bool hasTrack() const
-    {
-        return (isPlaying() || playbackStatus == QLatin1String("Paused")) && track.exists();
-    }
+    bool hasTrack() const { return (isPlaying() || playbackStatus == QLatin1String("Paused")) && track.exists(); }
 
     static MprisPlayerState fromProperties(const QVariantMap& properties);
 };

@@ -60,10 +60,7 @@ QString withoutSeparator(const QString& text, QChar mark, QChar lookAlike, bool 
 
 QString field(const QString& text) { return withoutSeparator(text, QLatin1Char('|'), kWideBar, true); }
 
-QString recordField(const QString& text)
-{
-    return withoutSeparator(field(text), QLatin1Char('#'), kWideHash, false);
-}
+QString recordField(const QString& text) { return withoutSeparator(field(text), QLatin1Char('#'), kWideHash, false); }
 
 qint64 microseconds(double seconds)
 {
@@ -208,16 +205,13 @@ std::optional<QString> MprisScriptRunner::poll(MprisRole role, const MprisPlayer
     const MprisTrack& track = state.track;
     const qint64 lengthUs = track.lengthUs.value_or(0);
     // Music gives seconds, Spotify milliseconds.
-    const QString duration = role == MprisRole::spotify ? QString::number(lengthUs / 1000)
-                                                         : numberText(static_cast<double>(lengthUs) / 1e6);
+    const QString duration =
+        role == MprisRole::spotify ? QString::number(lengthUs / 1000) : numberText(static_cast<double>(lengthUs) / 1e6);
     const QString position = numberText(reckonPosition(role, player.owner, state));
     const QString last = role == MprisRole::spotify ? track.artUrl : track.trackId;
-    QStringList fields{field(track.title),
-                       field(track.artist),
-                       field(track.album),
-                       duration,
-                       position,
-                       state.isPlaying() ? QStringLiteral("true") : QStringLiteral("false"),
+    QStringList fields{field(track.title), field(track.artist),
+                       field(track.album), duration,
+                       position,           state.isPlaying() ? QStringLiteral("true") : QStringLiteral("false"),
                        field(last)};
     // Music's own cover rides in one more field, so its name need not be searched for.
     if (role == MprisRole::music && !track.artUrl.isEmpty())
@@ -277,8 +271,8 @@ std::optional<QString> MprisScriptRunner::upNext(const MprisPlayerDirectory::Pla
     QString output;
     for (qsizetype i = found + 1; i <= end; ++i) {
         const MprisTrack track = byId.value(tracks->at(i));
-        output += QString::number(i + 1) + kSeparator + recordField(track.title) + kSeparator +
-                  recordField(track.artist) + QStringLiteral("###");
+        output += QString::number(i + 1) + kSeparator + recordField(track.title) + kSeparator
+            + recordField(track.artist) + QStringLiteral("###");
     }
     return output;
 }

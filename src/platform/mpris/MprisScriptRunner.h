@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/ScriptRunner.h"
 #include "platform/mpris/MprisPlayerDirectory.h"
 #include "platform/mpris/MprisPlayerState.h"
-#include "platform/ScriptRunner.h"
 
 #include <QDBusMessage>
 #include <QHash>
@@ -43,8 +43,8 @@ private:
     struct Script {
         Command command;
         MprisRole role;
-        double seconds = 0;  // seek
-        qint64 integer = 0;  // up next limit, playlist index
+        double seconds = 0; // seek
+        qint64 integer = 0; // up next limit, playlist index
     };
     // Our own reckoning of where a player is, for players that report no
     // position or keep reporting 0 while the track plays on.
@@ -70,14 +70,15 @@ private:
                                      const QDeadlineTimer& deadline);
     std::optional<QString> countTracks(const MprisPlayerDirectory::Player& player, const QDeadlineTimer& deadline);
 
-    std::optional<QVariantMap> properties(const QString& owner, const QString& interface, const QDeadlineTimer& deadline);
+    std::optional<QVariantMap> properties(const QString& owner, const QString& interface,
+                                          const QDeadlineTimer& deadline);
     std::optional<QVariant> property(const QString& owner, const QString& interface, const QString& name,
                                      const QDeadlineTimer& deadline);
     // The track ids of the player's track list; nothing without one.
     std::optional<QStringList> trackList(const QString& owner, const QDeadlineTimer& deadline);
     // The answer to a command: empty text once the player took it.
-    std::optional<QString> command(const QString& owner, const QString& interface, const QString& method, const QVariantList& arguments,
-                                   const QDeadlineTimer& deadline);
+    std::optional<QString> command(const QString& owner, const QString& interface, const QString& method,
+                                   const QVariantList& arguments, const QDeadlineTimer& deadline);
     Mpris::CallResult call(const QString& owner, const QString& interface, const QString& method,
                            const QVariantList& arguments, const QDeadlineTimer& deadline);
 

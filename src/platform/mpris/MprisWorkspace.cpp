@@ -1,7 +1,7 @@
 #include "platform/mpris/MprisWorkspace.h"
 
-#include "platform/mpris/MprisPlayerState.h"
 #include "platform/ScriptRunner.h"
+#include "platform/mpris/MprisPlayerState.h"
 
 #include <QDBusVariant>
 
@@ -40,9 +40,9 @@ bool MprisWorkspace::raise(MprisRole role)
     if (!player)
         return false;
     const QDeadlineTimer deadline(ScriptRunner::kTimeoutMs);
-    const auto canRaise = Mpris::call(players_->bus(), player->owner, Mpris::kPropertiesInterface,
-                                      QStringLiteral("Get"), {Mpris::kRootInterface, QStringLiteral("CanRaise")},
-                                      deadline);
+    const auto canRaise =
+        Mpris::call(players_->bus(), player->owner, Mpris::kPropertiesInterface, QStringLiteral("Get"),
+                    {Mpris::kRootInterface, QStringLiteral("CanRaise")}, deadline);
     if (!canRaise.reply || canRaise.reply->arguments().isEmpty() || !Mpris::flagOf(canRaise.reply->arguments().first()))
         return false;
     return Mpris::call(players_->bus(), player->owner, Mpris::kRootInterface, QStringLiteral("Raise"), {}, deadline)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/mpris/MprisPlayerDirectory.h"
 #include "platform/Workspace.h"
+#include "platform/mpris/MprisPlayerDirectory.h"
 
 #include <memory>
 

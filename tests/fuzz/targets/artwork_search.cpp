@@ -29,7 +29,8 @@ ORVELLA_FUZZ_TARGET(artwork_search)
     for (const QJsonValue& result : results) {
         FUZZ_CHECK(result.isObject(), quoted(rest));
         const QJsonValue small = result.toObject().value(QStringLiteral("artworkUrl100"));
-        if (small.isString() && QString(small.toString()).replace(QStringLiteral("100x100"), QStringLiteral("600x600")) == *address)
+        if (small.isString()
+            && QString(small.toString()).replace(QStringLiteral("100x100"), QStringLiteral("600x600")) == *address)
             offered = true;
     }
     FUZZ_CHECK(offered, quoted(*address));

@@ -68,10 +68,12 @@ ORVELLA_FUZZ_TARGET(listening_stats)
         checkShown(top[i].seconds);
     }
     const int streak = stats.currentStreak();
-    FUZZ_CHECK(streak >= 0 && streak <= days.size(), QStringLiteral("streak %1 over %2 days").arg(streak).arg(days.size()));
+    FUZZ_CHECK(streak >= 0 && streak <= days.size(),
+               QStringLiteral("streak %1 over %2 days").arg(streak).arg(days.size()));
 
     for (int i = 0; i < ListeningStats::kSaveEveryTicks; ++i)
         stats.tick(artist);
     const std::optional<QByteArray> saved = test.context().defaults().data(ListeningStats::kStorageKey);
-    FUZZ_CHECK(saved && ListeningStats::decode(*saved) == stats.records(), QStringLiteral("the save reads back otherwise"));
+    FUZZ_CHECK(saved && ListeningStats::decode(*saved) == stats.records(),
+               QStringLiteral("the save reads back otherwise"));
 }

@@ -20,13 +20,14 @@ void checkRecord(const QJsonObject& record)
     const QString artist = QStringLiteral("Requested Artist");
     const Lyrics lyrics = LyricsService::parseAPIResponse(record, title, artist);
 
-    FUZZ_CHECK(lyrics.trackTitle == title && lyrics.artist == artist, lyrics.trackTitle + QLatin1Char('/') + lyrics.artist);
+    FUZZ_CHECK(lyrics.trackTitle == title && lyrics.artist == artist,
+               lyrics.trackTitle + QLatin1Char('/') + lyrics.artist);
     const QJsonValue plain = record.value(QStringLiteral("plainLyrics"));
     FUZZ_CHECK(plain.isString() ? lyrics.plain == plain.toString() : !lyrics.plain,
                quoted(lyrics.plain.value_or(QStringLiteral("(none)"))));
     const QJsonValue synced = record.value(QStringLiteral("syncedLyrics"));
-    FUZZ_CHECK(lyrics.synced == (synced.isString() ? LyricsService::parseSyncedLyrics(synced.toString())
-                                                   : QList<SyncedLyric>()),
+    FUZZ_CHECK(lyrics.synced
+                   == (synced.isString() ? LyricsService::parseSyncedLyrics(synced.toString()) : QList<SyncedLyric>()),
                QStringLiteral("%1 synced lines").arg(lyrics.synced.size()));
     for (qsizetype i = 0; i < lyrics.synced.size(); ++i) {
         FUZZ_CHECK(std::isfinite(lyrics.synced[i].time), QStringLiteral("line %1").arg(i));

@@ -7,10 +7,14 @@
 
 namespace {
 
-const QStringList kKeys = {QStringLiteral("Player State"), QStringLiteral("Name"),
-                           QStringLiteral("Artist"), QStringLiteral("Album"),
-                           QStringLiteral("Total Time"), QStringLiteral("Duration"),
-                           QStringLiteral("Playback Position"), QStringLiteral("Artwork URL")};
+const QStringList kKeys = {QStringLiteral("Player State"),
+                           QStringLiteral("Name"),
+                           QStringLiteral("Artist"),
+                           QStringLiteral("Album"),
+                           QStringLiteral("Total Time"),
+                           QStringLiteral("Duration"),
+                           QStringLiteral("Playback Position"),
+                           QStringLiteral("Artwork URL")};
 const QStringList kStates = {QStringLiteral("Playing"), QStringLiteral("Paused"), QStringLiteral("Stopped")};
 
 } // namespace

@@ -18,8 +18,8 @@ ORVELLA_FUZZ_TARGET(poll_answer)
     const App app = (flags & 1) ? App::spotify : App::music;
     run.host().setRunning(app, true);
     if (flags & 2)
-        run.host().play(app == App::music ? App::spotify : App::music, {QStringLiteral("Other"), QStringLiteral("Band"),
-                                                                        QStringLiteral("Album"), 180, QString()});
+        run.host().play(app == App::music ? App::spotify : App::music,
+                        {QStringLiteral("Other"), QStringLiteral("Band"), QStringLiteral("Album"), 180, QString()});
     run.host().player(app).pollAnswer = QString::fromUtf8(answers.first());
     run.start();
     run.checkPublished(QStringLiteral("first poll"));

@@ -38,6 +38,7 @@ ORVELLA_FUZZ_TARGET(recently_played)
         FUZZ_CHECK(now.size() <= RecentlyPlayedManager::kMaxTracks, QStringLiteral("%1 tracks").arg(now.size()));
         FUZZ_CHECK(now.first().title == title && now.first().artist == artist, quoted(now.first().title));
         const std::optional<QByteArray> saved = defaults.data(RecentlyPlayedManager::kStorageKey);
-        FUZZ_CHECK(saved && RecentlyPlayedManager::decode(*saved) == now, QStringLiteral("the save reads back otherwise"));
+        FUZZ_CHECK(saved && RecentlyPlayedManager::decode(*saved) == now,
+                   QStringLiteral("the save reads back otherwise"));
     }
 }

@@ -108,7 +108,7 @@ ORVELLA_FUZZ_TARGET(settings_file)
             continue;
         }
         FUZZ_CHECK(reading.answers == 1 && reading.value == *before,
-                   quoted(key) + QStringLiteral(" was ") + before->typeName() + QStringLiteral(", now ") +
-                       (reading.value.isValid() ? reading.value.typeName() : "nothing"));
+                   quoted(key) + QStringLiteral(" was ") + before->typeName() + QStringLiteral(", now ")
+                       + (reading.value.isValid() ? reading.value.typeName() : "nothing"));
     }
 }

@@ -13,7 +13,8 @@ ORVELLA_FUZZ_TARGET(upnext_answer)
     const QString upNext = input.rest();
 
     FuzzService run;
-    run.host().play(App::music, {QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Album"), 200, QString()});
+    run.host().play(App::music,
+                    {QStringLiteral("Song"), QStringLiteral("Band"), QStringLiteral("Album"), 200, QString()});
     run.host().music().reactionAnswer = reaction;
     run.host().music().upNextAnswer = upNext;
     run.start();
