@@ -1,8 +1,11 @@
 #include "windows/ScreenFit.h"
 
+#include "design/OrvellaColor.h"
+
 #include "design/WindowBackdrop.h"
 
 #include <QGuiApplication>
+#include <QPalette>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -80,4 +83,25 @@ void ScreenFit::scrollToEnd(QWidget& window)
         area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
     }
+}
+
+std::unique_ptr<QWidget> ScreenFit::makeWindow(const QString& objectName, const QString& title, QWidget* content,
+                                               QSize contentSize)
+{
+    auto window = std::make_unique<QWidget>(
+        nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    window->setObjectName(objectName);
+    window->setWindowTitle(title);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, OrvellaColor::nsWindowBase());
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    install(*window, content);
+    fit(*window, contentSize);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    return window;
 }

@@ -2,6 +2,9 @@
 
 #include <QMargins>
 #include <QSize>
+#include <QString>
+
+#include <memory>
 
 class QScreen;
 class QScrollArea;
@@ -27,6 +30,11 @@ public:
     static QScrollArea* install(QWidget& window, QWidget* content);
     // Fixes the window's size to fit `screen` (the primary screen if none).
     static void fit(QWidget& window, QSize content, const QScreen* screen = nullptr);
+    // A titled, closable window of the program's dark base that is neither
+    // resizable nor minimisable, holding `content` fitted to the primary
+    // screen and centred on it.
+    static std::unique_ptr<QWidget> makeWindow(const QString& objectName, const QString& title, QWidget* content,
+                                               QSize contentSize);
     // The window's content, scrolled to its end (for checks and reviews).
     static void scrollToEnd(QWidget& window);
 };
