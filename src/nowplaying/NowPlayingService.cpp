@@ -9,6 +9,7 @@
 #include "nowplaying/AudioSourceManager.h"
 #include "nowplaying/MediaKeys.h"
 #include "nowplaying/PlayerReadings.h"
+#include "nowplaying/SystemAudioFollower.h"
 #include "nowplaying/TrackTimeText.h"
 #include "online/SpotifyAPI.h"
 #include "platform/AppContext.h"
@@ -49,13 +50,6 @@ const QString kMusicSearch = QStringLiteral("https://music.apple.com/search?term
 const QString kSeparator = QStringLiteral("|||");
 
 constexpr double kDistantPast = -std::numeric_limits<double>::infinity();
-constexpr double kStickSeconds = 5.0;
-constexpr double kCommandEngagementSeconds = 30.0;
-constexpr double kLiveEngagementSeconds = 8.0;
-constexpr double kPauseGraceSeconds = 1.5;
-constexpr float kLiveThreshold = 0.02f;
-constexpr int kLiveUpdatesToPlay = 6;
-constexpr int kQuietUpdatesToPause = 15;
 constexpr double kSilencerDelay = 0.4;
 constexpr double kPlayPauseRefreshDelay = 0.3;
 constexpr double kSkipRefreshDelay = 0.5;
@@ -76,18 +70,14 @@ bool isRunning(const QString& bundleId) { return workspace().isRunning(bundleId)
 } // namespace
 
 struct NowPlayingService::Impl {
+    // Fixed for the service's whole life.
+    AppContext& context = AppContext::current();
     QString lastTrackKey;
     QString currentArtworkSource;
     // The Music player's own cover address for its current track; empty when it has none.
     QString musicCoverAddress;
     ArtworkLookup artworkLookup;
-    int systemAudioSilenceTicks = 0;
-    int systemAudioActivityTicks = 0;
-    bool systemAudioUserPaused = false;
-    // Monotonic seconds.
-    double systemAudioStickUntil = kDistantPast;
-    double systemAudioEngagedUntil = kDistantPast;
-    double lastSourcePauseTime = kDistantPast;
+    SystemAudioFollower follower;
     qint64 tickCount = 0;
     ScheduledTask timer;
     ScheduledTask sleepTimer;
@@ -123,7 +113,7 @@ NowPlayingService::NowPlayingService()
     : stats_(std::make_unique<ListeningStats>())
     , d(std::make_unique<Impl>())
 {
-    auto& context = AppContext::current();
+    AppContext& context = d->context;
     Platform& platform = context.platform();
 
     connect(platform.distributedNotifications.get(), &DistributedNotificationCenter::notificationPosted, this,
@@ -236,7 +226,7 @@ void NowPlayingService::setSleepTimer(int minutes)
 {
     cancelSleepTimer();
     setSleepTimerRemaining(double(minutes) * 60.0);
-    Scheduler& scheduler = AppContext::current().scheduler();
+    Scheduler& scheduler = d->context.scheduler();
     d->sleepTimer = ScheduledTask(&scheduler, scheduler.every(1.0, this, [this] { sleepTimerTick(); }));
 }
 
@@ -303,12 +293,12 @@ void NowPlayingService::dlog(const QString& message) { AppContext::current().log
 
 void NowPlayingService::refresh()
 {
-    auto& context = AppContext::current();
+    AppContext& context = d->context;
     const AudioSourceManager& sources = AudioSourceManager::shared();
     const bool am = sources.includesAppleMusic() && isRunning(kMusicBundleId);
     const bool sp = sources.includesSpotify() && isRunning(kSpotifyBundleId);
     const double now = context.clock().now();
-    const bool stuck = now < d->systemAudioStickUntil;
+    const bool stuck = d->follower.isStuck(now);
     // One pass waits for its players at most one time limit in all.
     d->passWaitEnds = now + kRunLimit;
     struct PassEnd {
@@ -343,12 +333,11 @@ void NowPlayingService::refresh()
     }
     if (sources.includesSystemAudio()) {
         AudioBridge& bridge = AudioBridge::shared();
-        const bool live = bridge.isLive() && bandLevel(bridge.bands()) > kLiveThreshold;
-        const bool engaged = now < d->systemAudioEngagedUntil;
-        const double sincePause = now - d->lastSourcePauseTime;
-        if ((live && !(sincePause < kPauseGraceSeconds)) || engaged) {
+        const bool live = bridge.isLive() && SystemAudioFollower::isAudible(bandLevel(bridge.bands()));
+        const bool engaged = d->follower.isEngaged(now);
+        if ((live && !d->follower.inPauseGrace(now)) || engaged) {
             if (live)
-                d->systemAudioEngagedUntil = now + kLiveEngagementSeconds;
+                d->follower.engageByLive(now);
             dlog(QStringLiteral("refresh: -> systemAudio (live=%1 engaged=%2)").arg(boolText(live), boolText(engaged)));
             enterSystemAudioMode();
             return;
@@ -381,42 +370,32 @@ void NowPlayingService::applySystemAudioActivity(const Bands& bands)
 {
     AudioBridge& bridge = AudioBridge::shared();
     const float level = bandLevel(bands);
-    const bool live = bridge.isLive() && level > kLiveThreshold;
+    const bool live = bridge.isLive() && SystemAudioFollower::isAudible(level);
 
     if (live && AudioSourceManager::shared().includesSystemAudio()) {
         const bool nativePlaying =
             (activePlayer_ == Player::appleMusic || activePlayer_ == Player::spotify) && isPlaying_;
-        const double now = AppContext::current().clock().now();
-        const double sincePause = now - d->lastSourcePauseTime;
-        if (!(sincePause < kPauseGraceSeconds) && !nativePlaying) {
-            d->systemAudioEngagedUntil = now + kLiveEngagementSeconds;
+        const double now = d->context.clock().now();
+        if (!d->follower.inPauseGrace(now) && !nativePlaying) {
+            d->follower.engageByLive(now);
             if (activePlayer_ != Player::systemAudio)
                 refresh();
         }
     }
 
     if (activePlayer_ != Player::systemAudio) {
-        d->systemAudioSilenceTicks = 0;
-        d->systemAudioActivityTicks = 0;
+        d->follower.resetCounts();
         return;
     }
 
     if (!bridge.isCapturing()) {
         // Without capture the play state follows the user's commands alone.
-        const bool target = !d->systemAudioUserPaused;
+        const bool target = !d->follower.userPaused();
         if (isPlaying_ != target)
             setIsPlaying(target);
-    } else if (!live) {
-        // Silence heard by running capture counts toward paused.
-        d->systemAudioActivityTicks = 0;
-        ++d->systemAudioSilenceTicks;
-        if (d->systemAudioSilenceTicks >= kQuietUpdatesToPause && isPlaying_)
-            setIsPlaying(false);
-    } else {
-        d->systemAudioSilenceTicks = 0;
-        ++d->systemAudioActivityTicks;
-        if (d->systemAudioActivityTicks >= kLiveUpdatesToPlay && !isPlaying_)
-            setIsPlaying(true);
+    } else if (const std::optional<bool> target = d->follower.countUpdate(live); target && isPlaying_ != *target) {
+        // What running capture hears decides.
+        setIsPlaying(*target);
     }
 }
 
@@ -444,9 +423,7 @@ void NowPlayingService::enterSystemAudioMode()
     d->lastTrackKey.clear();
     if (!fresh)
         return;
-    d->systemAudioSilenceTicks = 0;
-    d->systemAudioActivityTicks = 0;
-    d->systemAudioUserPaused = false;
+    d->follower.startFollowing();
     if (!bridge.isLive() && !isPlaying_)
         setIsPlaying(true);
     // Following system audio needs live capture: switch it on for the user.
@@ -469,14 +446,14 @@ void NowPlayingService::targetAppLifecycleChanged(const QString& bundleId)
 
 void NowPlayingService::refreshLater(double seconds)
 {
-    AppContext::current().scheduler().after(seconds, this, [this] { refresh(); });
+    d->context.scheduler().after(seconds, this, [this] { refresh(); });
 }
 
 // Polling.
 
 std::optional<QString> NowPlayingService::runScript(Player player, const QString& source)
 {
-    auto& context = AppContext::current();
+    AppContext& context = d->context;
     const double started = context.clock().now();
     d->lastRunSkipped = true;
     // A hung player answers nothing at once until its time is up.
@@ -578,14 +555,13 @@ void NowPlayingService::applyNotification(Player player, const QVariantMap& user
     AudioSourceManager& sources = AudioSourceManager::shared();
     if (userInfo.isEmpty() || !(music ? sources.includesAppleMusic() : sources.includesSpotify()))
         return;
-    const double now = AppContext::current().clock().now();
-    if (now < d->systemAudioStickUntil)
+    const double now = d->context.clock().now();
+    if (d->follower.isStuck(now))
         return;
     const PlayerReadings::NotificationReading reading = PlayerReadings::readNotification(player, userInfo);
     const QString& state = reading.state;
     if (state == QStringLiteral("Stopped") || state == QStringLiteral("Paused")) {
-        d->lastSourcePauseTime = now;
-        d->systemAudioEngagedUntil = kDistantPast;
+        d->follower.noteSourcePause(now);
     }
     if (state == QStringLiteral("Stopped")) {
         if (activePlayer_ == player && isPlaying_)
@@ -625,7 +601,7 @@ void NowPlayingService::applyNotification(Player player, const QVariantMap& user
     RecentlyPlayedManager::shared().record(name, artist, album,
                                            music ? QStringLiteral("appleMusic") : QStringLiteral("spotify"));
     if (music)
-        AppContext::current().scheduler().after(kMusicArtworkDelay, this, [this] { fetchAppleMusicArtwork(); });
+        d->context.scheduler().after(kMusicArtworkDelay, this, [this] { fetchAppleMusicArtwork(); });
     else if (!reading.artworkAddress.isEmpty() && reading.artworkAddress != d->currentArtworkSource)
         fetchSpotifyArtwork(reading.artworkAddress);
 }
@@ -646,17 +622,12 @@ NowPlayingService::Player NowPlayingService::commandTarget() const
     return Player::none;
 }
 
-void NowPlayingService::engageSystemAudioCommand()
-{
-    const double now = AppContext::current().clock().now();
-    d->systemAudioStickUntil = now + kStickSeconds;
-    d->systemAudioEngagedUntil = now + kCommandEngagementSeconds;
-}
+void NowPlayingService::engageSystemAudioCommand() { d->follower.engageByCommand(d->context.clock().now()); }
 
 void NowPlayingService::togglePlayPause()
 {
     const Player target = commandTarget();
-    const bool trusted = AppContext::current().platform().permissions->isAccessibilityTrusted();
+    const bool trusted = d->context.platform().permissions->isAccessibilityTrusted();
     dlog(QStringLiteral("togglePlayPause: target=%1 active=%2 ax=%3")
              .arg(playerName(target), playerName(activePlayer_), boolText(trusted)));
     switch (target) {
@@ -670,10 +641,10 @@ void NowPlayingService::togglePlayPause()
         engageSystemAudioCommand();
         MediaKeys::send(MediaKeys::Key::playPause);
         scheduleHijackSilencer();
-        d->systemAudioUserPaused = !d->systemAudioUserPaused;
+        d->follower.toggleUserPaused();
         // With live sound the detection decides instead.
         if (!AudioBridge::shared().isLive())
-            setIsPlaying(!d->systemAudioUserPaused);
+            setIsPlaying(!d->follower.userPaused());
         break;
     case Player::none:
         return;
@@ -733,7 +704,7 @@ void NowPlayingService::scheduleHijackSilencer()
 {
     // A player that the media key woke up is paused again while system audio
     // keeps the display.
-    AppContext::current().scheduler().after(kSilencerDelay, this, [this] {
+    d->context.scheduler().after(kSilencerDelay, this, [this] {
         if (activePlayer_ != Player::systemAudio)
             return;
         if (isRunning(kSpotifyBundleId))
@@ -842,7 +813,7 @@ void NowPlayingService::copySongLink()
         text = kMusicSearch + query;
     else
         text = title_ + QStringLiteral(" - ") + artist_;
-    AppContext::current().platform().clipboard->setText(text);
+    d->context.platform().clipboard->setText(text);
 }
 
 void NowPlayingService::openInApp()
