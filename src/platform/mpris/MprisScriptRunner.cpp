@@ -75,6 +75,7 @@ qint64 microseconds(double seconds)
 MprisScriptRunner::MprisScriptRunner(std::shared_ptr<MprisPlayerDirectory> players, std::shared_ptr<const Clock> clock)
     : players_(std::move(players))
     , clock_(std::move(clock))
+    , positions_{MprisPositionClock(*clock_), MprisPositionClock(*clock_)}
 {
     for (const MprisRole role : PlayerApps::allCases) {
         fixedScripts_.insert(PlayerScripts::poll(role), {Command::poll, role});
@@ -155,7 +156,7 @@ std::optional<QString> MprisScriptRunner::answer(const Script& script, const Mpr
         const auto sent = command(owner, Mpris::kPlayerInterface,
                                   toggle ? QStringLiteral("PlayPause") : QStringLiteral("Pause"), {}, deadline);
         if (sent)
-            anchorPosition(role, owner, reckonPosition(role, owner, state), toggle && !state.isPlaying());
+            positionOf(role).anchor(owner, positionOf(role).reckon(owner, state), toggle && !state.isPlaying());
         return sent;
     }
     case Command::nextTrack:
@@ -164,7 +165,7 @@ std::optional<QString> MprisScriptRunner::answer(const Script& script, const Mpr
         if (!(next ? state.canGoNext : state.canGoPrevious))
             return std::nullopt;
         // The track may start over under the same id; take its position afresh.
-        reckoning_[static_cast<int>(role)].trackKey.clear();
+        positionOf(role).forgetTrack();
         return command(owner, Mpris::kPlayerInterface, next ? QStringLiteral("Next") : QStringLiteral("Previous"), {},
                        deadline);
     }
@@ -178,13 +179,13 @@ std::optional<QString> MprisScriptRunner::answer(const Script& script, const Mpr
                            {QVariant::fromValue(QDBusObjectPath(state.track.trackId)), QVariant::fromValue(target)},
                            deadline);
         } else {
-            const qint64 current = microseconds(reckonPosition(role, owner, state));
+            const qint64 current = microseconds(positionOf(role).reckon(owner, state));
             sent = command(owner, Mpris::kPlayerInterface, QStringLiteral("Seek"),
                            {QVariant::fromValue(static_cast<qint64>(target - current))}, deadline);
         }
         if (sent) {
-            reckonPosition(role, owner, state);
-            anchorPosition(role, owner, static_cast<double>(target) / 1e6, state.isPlaying());
+            positionOf(role).reckon(owner, state);
+            positionOf(role).anchor(owner, static_cast<double>(target) / 1e6, state.isPlaying());
         }
         return sent;
     }
@@ -207,7 +208,7 @@ std::optional<QString> MprisScriptRunner::poll(MprisRole role, const MprisPlayer
     // Music gives seconds, Spotify milliseconds.
     const QString duration =
         role == MprisRole::spotify ? QString::number(lengthUs / 1000) : numberText(static_cast<double>(lengthUs) / 1e6);
-    const QString position = numberText(reckonPosition(role, player.owner, state));
+    const QString position = numberText(positionOf(role).reckon(player.owner, state));
     const QString last = role == MprisRole::spotify ? track.artUrl : track.trackId;
     QStringList fields{field(track.title), field(track.artist),
                        field(track.album), duration,
@@ -342,51 +343,19 @@ Mpris::CallResult MprisScriptRunner::call(const QString& owner, const QString& i
     return result;
 }
 
-double MprisScriptRunner::reckonPosition(MprisRole role, const QString& owner, const MprisPlayerState& state)
-{
-    PositionReckoning& reckoning = reckoning_[static_cast<int>(role)];
-    const double now = clock_->now();
-    const QString key = state.track.key();
-    const bool sameTrack = reckoning.owner == owner && reckoning.trackKey == key;
-    const double reckoned = sameTrack ? reckoning.at(now) : 0.0;
-    std::optional<double> reported;
-    if (state.positionUs && *state.positionUs >= 0)
-        reported = static_cast<double>(*state.positionUs) / 1e6;
-
-    double position = reported.value_or(reckoned);
-    // A position stuck at 0 while the same track went on is no position.
-    if (reported && *reported == 0.0 && sameTrack && reckoned > 0.0)
-        position = reckoned;
-    if (state.track.lengthUs && *state.track.lengthUs > 0)
-        position = std::min(position, static_cast<double>(*state.track.lengthUs) / 1e6);
-
-    reckoning = {owner, key, position, now, state.isPlaying(), state.rate};
-    return position;
-}
-
-void MprisScriptRunner::anchorPosition(MprisRole role, const QString& owner, double seconds,
-                                       std::optional<bool> playing)
-{
-    PositionReckoning& reckoning = reckoning_[static_cast<int>(role)];
-    if (reckoning.owner != owner)
-        return;
-    reckoning.anchorSeconds = seconds;
-    reckoning.anchorTime = clock_->now();
-    if (playing)
-        reckoning.playing = *playing;
-}
+MprisPositionClock& MprisScriptRunner::positionOf(MprisRole role) { return positions_[static_cast<std::size_t>(role)]; }
 
 void MprisScriptRunner::onSeeked(const QDBusMessage& message)
 {
     if (message.arguments().isEmpty())
         return;
     const auto us = Mpris::integerOf(message.arguments().first());
-    if (!us || *us < 0)
+    if (!us)
         return;
     for (const MprisRole role : {MprisRole::music, MprisRole::spotify}) {
         const auto player = players_->player(role);
         // Only the player itself may say where it is.
         if (player && player->owner == message.service())
-            anchorPosition(role, player->owner, static_cast<double>(*us) / 1e6);
+            positionOf(role).seeked(player->owner, *us);
     }
 }

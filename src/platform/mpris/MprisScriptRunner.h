@@ -3,12 +3,14 @@
 #include "platform/ScriptRunner.h"
 #include "platform/mpris/MprisPlayerDirectory.h"
 #include "platform/mpris/MprisPlayerState.h"
+#include "platform/mpris/MprisPositionClock.h"
 
 #include <QDBusMessage>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 
+#include <array>
 #include <memory>
 
 class Clock;
@@ -46,19 +48,6 @@ private:
         double seconds = 0; // seek
         qint64 integer = 0; // up next limit, playlist index
     };
-    // Our own reckoning of where a player is, for players that report no
-    // position or keep reporting 0 while the track plays on.
-    struct PositionReckoning {
-        QString owner;
-        QString trackKey;
-        double anchorSeconds = 0;
-        double anchorTime = 0;
-        bool playing = false;
-        double rate = 1.0;
-
-        double at(double now) const { return anchorSeconds + (playing ? rate * (now - anchorTime) : 0.0); }
-    };
-
     std::optional<Script> recognise(const QString& source) const;
     std::optional<QString> answer(const Script& script, const MprisPlayerDirectory::Player& player,
                                   const QDeadlineTimer& deadline);
@@ -82,14 +71,13 @@ private:
     Mpris::CallResult call(const QString& owner, const QString& interface, const QString& method,
                            const QVariantList& arguments, const QDeadlineTimer& deadline);
 
-    double reckonPosition(MprisRole role, const QString& owner, const MprisPlayerState& state);
-    // Where the player is now, after a command or its Seeked signal.
-    void anchorPosition(MprisRole role, const QString& owner, double seconds, std::optional<bool> playing = {});
+    MprisPositionClock& positionOf(MprisRole role);
 
     std::shared_ptr<MprisPlayerDirectory> players_;
     std::shared_ptr<const Clock> clock_;
     QHash<QString, Script> fixedScripts_;
-    PositionReckoning reckoning_[2];
+    // One per role; they read clock_, so they come after it.
+    std::array<MprisPositionClock, 2> positions_;
     // Players that let a call run out of time are not asked again until the
     // GUI thread is back in its event loop, so one pass waits for each once.
     QSet<QString> timedOut_;
