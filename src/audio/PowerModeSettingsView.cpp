@@ -3,6 +3,7 @@
 #include "audio/PowerModeManager.h"
 #include "design/OrvellaWindowBackground.h"
 #include "design/Painting.h"
+#include "design/SpacedLabel.h"
 #include "design/SwitchToggle.h"
 #include "design/SystemSymbol.h"
 #include "design/Typography.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QShowEvent>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -29,68 +29,6 @@ QColor withOpacity(QColor color, double opacity)
     color.setAlphaF(float(color.alphaF() * opacity));
     return color;
 }
-
-// Centred, wrapped text with extra space between its lines.
-class SpacedLabel final : public QLabel {
-public:
-    SpacedLabel(const QString& text, int pixelSize, const QColor& color, double lineSpacing)
-        : QLabel(text)
-        , color_(color)
-        , lineSpacing_(lineSpacing)
-    {
-        setTextFormat(Qt::PlainText);
-        setFont(Typography::systemFont(pixelSize, QFont::Normal));
-        setWordWrap(true);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return int(std::ceil(layOut(width, nullptr))); }
-    QSize sizeHint() const override
-    {
-        const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
-        return {std::min(width, 400), heightForWidth(std::min(width, 400))};
-    }
-    QSize minimumSizeHint() const override { return {0, heightForWidth(width() > 0 ? width() : 400)}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setPen(color_);
-        QTextLayout layout;
-        layOut(width(), &layout);
-        layout.draw(&painter, QPointF(0, 0));
-    }
-
-private:
-    // Returns the height; fills `layout` when given.
-    double layOut(int width, QTextLayout* target) const
-    {
-        QTextLayout local;
-        QTextLayout& layout = target ? *target : local;
-        layout.setText(text());
-        layout.setFont(font());
-        QTextOption option(Qt::AlignHCenter);
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        double y = 0;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, y));
-            y += line.height() + lineSpacing_;
-        }
-        layout.endLayout();
-        return std::max(0.0, y - lineSpacing_);
-    }
-
-    QColor color_;
-    double lineSpacing_;
-};
 
 // The Low Power banner: a bolt and one line on an orange-tinted capsule.
 class LowPowerBanner final : public QWidget {
