@@ -282,7 +282,7 @@ void OrvellaPreviewView::layoutContent()
     resize(sizeHint());
 }
 
-// MARK: Lyrics requests
+// Lyrics requests
 
 void OrvellaPreviewView::showEvent(QShowEvent* event)
 {
@@ -331,7 +331,7 @@ void OrvellaPreviewView::requestLyrics()
     LyricsService::shared().fetch(service_->title(), service_->artist(), service_->album());
 }
 
-// MARK: Lyrics block
+// Lyrics block
 
 void OrvellaPreviewView::updateLyrics()
 {
@@ -377,7 +377,7 @@ std::optional<std::array<QString, 3>> OrvellaPreviewView::lyricSlotTexts() const
 
 QString OrvellaPreviewView::placeholderText() const { return showingLines_ ? QString() : placeholder_; }
 
-// MARK: Transport
+// Transport
 
 void OrvellaPreviewView::updateTransport()
 {
@@ -409,7 +409,7 @@ void OrvellaPreviewView::pressReport(TransportRole role, bool pressing)
     updateTransport();
 }
 
-// MARK: Scrubbing
+// Scrubbing
 
 double OrvellaPreviewView::bandX(QPointF position) const
 {
@@ -459,7 +459,7 @@ void OrvellaPreviewView::leaveEvent(QEvent*)
         scrub_->setHovering(false);
 }
 
-// MARK: Painting
+// Painting
 
 void OrvellaPreviewView::paintEvent(QPaintEvent*)
 {

@@ -339,7 +339,7 @@ void WidgetView::requestLyrics()
     LyricsService::shared().fetch(service_->title(), service_->artist(), service_->album());
 }
 
-// MARK: Pointer
+// Pointer
 
 void WidgetView::enterEvent(QEnterEvent* event)
 {
@@ -469,7 +469,7 @@ void WidgetView::mouseReleaseEvent(QMouseEvent* event)
     event->ignore();
 }
 
-// MARK: Drawing
+// Drawing
 
 void WidgetView::paintEvent(QPaintEvent*)
 {
