@@ -3,18 +3,18 @@
 #include "audio/PowerModeManager.h"
 #include "design/OrvellaWindowBackground.h"
 #include "design/Painting.h"
+#include "design/SpacedLabel.h"
 #include "design/SwitchToggle.h"
 #include "design/SystemSymbol.h"
+#include "design/Typography.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QShowEvent>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -29,88 +29,6 @@ QColor withOpacity(QColor color, double opacity)
     color.setAlphaF(float(color.alphaF() * opacity));
     return color;
 }
-
-QFont systemFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
-QLabel* makeLabel(const QString& text, int pixelSize, QFont::Weight weight, const QColor& color,
-                  QWidget* parent = nullptr)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(systemFont(pixelSize, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
-// Centred, wrapped text with extra space between its lines.
-class SpacedLabel final : public QLabel {
-public:
-    SpacedLabel(const QString& text, int pixelSize, const QColor& color, double lineSpacing)
-        : QLabel(text)
-        , color_(color)
-        , lineSpacing_(lineSpacing)
-    {
-        setTextFormat(Qt::PlainText);
-        setFont(systemFont(pixelSize, QFont::Normal));
-        setWordWrap(true);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return int(std::ceil(layOut(width, nullptr))); }
-    QSize sizeHint() const override
-    {
-        const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text())));
-        return {std::min(width, 400), heightForWidth(std::min(width, 400))};
-    }
-    QSize minimumSizeHint() const override { return {0, heightForWidth(width() > 0 ? width() : 400)}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setPen(color_);
-        QTextLayout layout;
-        layOut(width(), &layout);
-        layout.draw(&painter, QPointF(0, 0));
-    }
-
-private:
-    // Returns the height; fills `layout` when given.
-    double layOut(int width, QTextLayout* target) const
-    {
-        QTextLayout local;
-        QTextLayout& layout = target ? *target : local;
-        layout.setText(text());
-        layout.setFont(font());
-        QTextOption option(Qt::AlignHCenter);
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        double y = 0;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, y));
-            y += line.height() + lineSpacing_;
-        }
-        layout.endLayout();
-        return std::max(0.0, y - lineSpacing_);
-    }
-
-    QColor color_;
-    double lineSpacing_;
-};
 
 // The Low Power banner: a bolt and one line on an orange-tinted capsule.
 class LowPowerBanner final : public QWidget {
@@ -150,7 +68,7 @@ protected:
     }
 
 private:
-    static QFont textFont() { return systemFont(11, QFont::Medium); }
+    static QFont textFont() { return Typography::systemFont(11, QFont::Medium); }
     static double symbolWidth()
     {
         return SystemSymbol::path(QStringLiteral("bolt.slash.fill"), 10, QFont::DemiBold).boundingRect().width();
@@ -226,8 +144,8 @@ protected:
     }
 
 private:
-    static QFont nameFont() { return systemFont(12, QFont::DemiBold); }
-    static QFont wordFont() { return systemFont(9, QFont::Medium); }
+    static QFont nameFont() { return Typography::systemFont(12, QFont::DemiBold); }
+    static QFont wordFont() { return Typography::systemFont(9, QFont::Medium); }
 
     PowerMode mode_;
     bool effective_ = false;
@@ -263,7 +181,7 @@ protected:
     }
 
 private:
-    static QFont labelFont() { return systemFont(11, QFont::Medium); }
+    static QFont labelFont() { return Typography::systemFont(11, QFont::Medium); }
 };
 
 // A hairline across the column, at the given opacity of the separator colour.
@@ -294,7 +212,7 @@ QComboBox* makePicker(const QString& name, const QList<std::int64_t>& choices, Q
     auto* picker = new QComboBox;
     picker->setObjectName(name);
     picker->setFixedWidth(110);
-    picker->setFont(systemFont(13, QFont::Normal));
+    picker->setFont(Typography::systemFont(13, QFont::Normal));
     for (std::int64_t value : choices)
         picker->addItem(text(value), QVariant::fromValue<qlonglong>(value));
     return picker;
@@ -390,7 +308,8 @@ void PowerModeSettingsView::buildHeader(QVBoxLayout* column)
     auto* stack = new QVBoxLayout(header);
     stack->setContentsMargins(0, 24, 0, 18);
     stack->setSpacing(6);
-    stack->addWidget(makeLabel(QStringLiteral("Power Modes"), 20, QFont::Bold, Qt::white), 0, Qt::AlignHCenter);
+    stack->addWidget(Typography::plainLabel(QStringLiteral("Power Modes"), 20, QFont::Bold, Qt::white), 0,
+                     Qt::AlignHCenter);
     auto* description = new SpacedLabel(QStringLiteral("Tune Orvella's energy use. The active mode is enforced; the "
                                                        "others let you preview and edit settings."),
                                         12, Painting::white(0.55), 2);
@@ -427,8 +346,8 @@ QWidget* PowerModeSettingsView::settingRow(const QString& title, const QString& 
     stack->setSpacing(14);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(makeLabel(title, 13, QFont::Medium, Painting::white(0.9)));
-    QLabel* sub = makeLabel(subtitle, 11, QFont::Normal, Painting::white(0.45));
+    texts->addWidget(Typography::plainLabel(title, 13, QFont::Medium, Painting::white(0.9)));
+    QLabel* sub = Typography::plainLabel(subtitle, 11, QFont::Normal, Painting::white(0.45));
     sub->setWordWrap(true);
     texts->addWidget(sub);
     stack->addLayout(texts, 1);
@@ -438,7 +357,7 @@ QWidget* PowerModeSettingsView::settingRow(const QString& title, const QString& 
 
 void PowerModeSettingsView::buildSettingsForm(QVBoxLayout* column)
 {
-    summary_ = makeLabel(QString(), 11, QFont::Normal, Painting::white(0.45));
+    summary_ = Typography::plainLabel(QString(), 11, QFont::Normal, Painting::white(0.45));
     summary_->setObjectName(QStringLiteral("summary"));
     summary_->setWordWrap(true);
     column->addWidget(padded(summary_, 24, 18, 24, 16));
@@ -480,7 +399,7 @@ void PowerModeSettingsView::buildFooter(QVBoxLayout* column)
     });
     stack->addWidget(reset);
     stack->addStretch(1);
-    activeModeLabel_ = makeLabel(QString(), 11, QFont::Medium, Painting::white(0.5));
+    activeModeLabel_ = Typography::plainLabel(QString(), 11, QFont::Medium, Painting::white(0.5));
     activeModeLabel_->setObjectName(QStringLiteral("activeMode"));
     stack->addWidget(activeModeLabel_);
     column->addWidget(row);

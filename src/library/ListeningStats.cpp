@@ -1,5 +1,6 @@
 #include "library/ListeningStats.h"
 
+#include "library/JsonArray.h"
 #include "platform/AppContext.h"
 #include "platform/UserDefaults.h"
 
@@ -187,16 +188,5 @@ QByteArray ListeningStats::encode(const QList<DailyRecord>& records)
 
 std::optional<QList<DailyRecord>> ListeningStats::decode(const QByteArray& data)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return std::nullopt;
-    QList<DailyRecord> records;
-    for (const QJsonValue& value : document.array()) {
-        auto record = decodeRecord(value);
-        if (!record)
-            return std::nullopt;
-        records.append(std::move(*record));
-    }
-    return records;
+    return decodeArray<DailyRecord>(data, decodeRecord);
 }

@@ -1,5 +1,6 @@
 #include "library/RecentlyPlayedManager.h"
 
+#include "library/JsonArray.h"
 #include "platform/AppContext.h"
 #include "platform/StoredSetting.h"
 #include "platform/UserDefaults.h"
@@ -115,16 +116,5 @@ QByteArray RecentlyPlayedManager::encode(const QList<PlayedTrack>& tracks)
 
 std::optional<QList<PlayedTrack>> RecentlyPlayedManager::decode(const QByteArray& data)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return std::nullopt;
-    QList<PlayedTrack> tracks;
-    for (const QJsonValue& value : document.array()) {
-        auto track = decodeTrack(value);
-        if (!track)
-            return std::nullopt;
-        tracks.append(std::move(*track));
-    }
-    return tracks;
+    return decodeArray<PlayedTrack>(data, decodeTrack);
 }

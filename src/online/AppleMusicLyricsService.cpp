@@ -1,6 +1,7 @@
 #include "online/AppleMusicLyricsService.h"
 
 #include "online/LrcParser.h"
+#include "online/LyricText.h"
 #include "platform/AppContext.h"
 #include "platform/DebugLog.h"
 
@@ -80,7 +81,7 @@ public:
             inLine_ = false;
             QString text = lineTextBuffer_;
             text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            text = LrcParser::trimBlanks(text);
+            text = LyricText::trimBlanks(text);
             if (text.isEmpty() && wordsThisLine_.isEmpty())
                 return;
             std::optional<QList<LyricWord>> words;
@@ -159,15 +160,15 @@ std::optional<double> AppleMusicLyricsService::parseTime(const std::optional<QSt
     case 1:
         return floatingPoint(parts[0]);
     case 2: {
-        const std::optional<qint64> minutes = LrcParser::wholeNumber(parts[0]);
+        const std::optional<qint64> minutes = LyricText::wholeNumber(parts[0]);
         const std::optional<double> seconds = floatingPoint(parts[1]);
         if (!minutes || !seconds)
             return std::nullopt;
         return double(*minutes) * 60 + *seconds;
     }
     case 3: {
-        const std::optional<qint64> hours = LrcParser::wholeNumber(parts[0]);
-        const std::optional<qint64> minutes = LrcParser::wholeNumber(parts[1]);
+        const std::optional<qint64> hours = LyricText::wholeNumber(parts[0]);
+        const std::optional<qint64> minutes = LyricText::wholeNumber(parts[1]);
         const std::optional<double> seconds = floatingPoint(parts[2]);
         if (!hours || !minutes || !seconds)
             return std::nullopt;

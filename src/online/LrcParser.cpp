@@ -1,5 +1,7 @@
 #include "online/LrcParser.h"
 
+#include "online/LyricText.h"
+
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -9,8 +11,6 @@
 namespace LrcParser {
 
 namespace {
-
-bool isBlank(QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; }
 
 // Splits at ":" or "." and drops empty pieces.
 QList<QStringView> pieces(QStringView text, QChar separator)
@@ -27,18 +27,18 @@ std::optional<double> stampTime(QStringView stamp)
     const QList<QStringView> parts = pieces(stamp, QLatin1Char(':'));
     if (parts.size() != 2)
         return std::nullopt;
-    const std::optional<qint64> minutes = wholeNumber(parts[0]);
+    const std::optional<qint64> minutes = LyricText::wholeNumber(parts[0]);
     if (!minutes)
         return std::nullopt;
     const QList<QStringView> secondsParts = pieces(parts[1], QLatin1Char('.'));
     if (secondsParts.isEmpty())
         return std::nullopt;
-    const std::optional<qint64> seconds = wholeNumber(secondsParts[0]);
+    const std::optional<qint64> seconds = LyricText::wholeNumber(secondsParts[0]);
     if (!seconds)
         return std::nullopt;
     double fraction = 0;
     if (secondsParts.size() == 2) {
-        if (const std::optional<qint64> digits = wholeNumber(secondsParts[1]))
+        if (const std::optional<qint64> digits = LyricText::wholeNumber(secondsParts[1]))
             fraction = double(*digits) / std::pow(10.0, double(secondsParts[1].size()));
     }
     qint64 whole = 0;
@@ -76,51 +76,12 @@ void parseLine(QStringView line, QList<SyncedLyric>& entries)
     }
     if (times.isEmpty())
         return;
-    const QString text = trimBlanks(line.sliced(cursor));
+    const QString text = LyricText::trimBlanks(line.sliced(cursor));
     for (double time : times)
         entries.append(SyncedLyric{time, text, std::nullopt});
 }
 
 } // namespace
-
-std::optional<qint64> wholeNumber(QStringView text)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    qint64 value = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        // Accumulate negatively so the lowest value fits too.
-        if (__builtin_mul_overflow(value, qint64(10), &value)
-            || __builtin_sub_overflow(value, qint64(c - u'0'), &value))
-            return std::nullopt;
-    }
-    if (!negative) {
-        if (value == std::numeric_limits<qint64>::min())
-            return std::nullopt;
-        value = -value;
-    }
-    return value;
-}
-
-QString trimBlanks(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin).toString();
-}
 
 QList<SyncedLyric> parse(const QString& text)
 {

@@ -3,6 +3,7 @@
 #include "design/Painting.h"
 #include "design/SystemSymbol.h"
 #include "design/ThemeManager.h"
+#include "design/Typography.h"
 #include "library/RecentlyPlayedManager.h"
 #include "nowplaying/AudioSourceManager.h"
 #include "online/SpotifyAuthManager.h"
@@ -29,15 +30,10 @@ constexpr double kRowWidth = OrvellaMenuView::kWidth - 2 * OrvellaMenuView::kPad
 constexpr double kChildIndent = 12;
 constexpr double kIconCell = 16;
 
-QFont systemFont(int pixelSize, QFont::Weight weight)
+double lineHeight(int pixelSize, QFont::Weight weight)
 {
-    QFont font;
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
+    return QFontMetricsF(Typography::systemFont(pixelSize, weight, QFont())).height();
 }
-
-double lineHeight(int pixelSize, QFont::Weight weight) { return QFontMetricsF(systemFont(pixelSize, weight)).height(); }
 
 bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
@@ -329,15 +325,16 @@ void OrvellaMenuView::paintRow(QPainter& painter, const Row& row) const
                            QPointF(inner.left() + noteWidth / 2, inner.center().y()), 11, QFont::DemiBold, white(0.55));
         const double textLeft = inner.left() + noteWidth + 6;
         const double textWidth = inner.right() - textLeft;
-        drawLine(painter, header->title, systemFont(13, QFont::DemiBold), white(0.95),
+        drawLine(painter, header->title, Typography::systemFont(13, QFont::DemiBold, QFont()), white(0.95),
                  QRectF(textLeft, inner.top(), textWidth, titleHeight));
         if (hasText(header->subtitle))
-            drawLine(painter, *header->subtitle, systemFont(11, QFont::Medium), white(0.55),
+            drawLine(painter, *header->subtitle, Typography::systemFont(11, QFont::Medium, QFont()), white(0.55),
                      QRectF(textLeft, inner.top() + titleHeight + 1, textWidth, lineHeight(11, QFont::Medium)));
         return;
     }
     if (const auto* info = std::get_if<OrvellaMenuItem::Info>(&row.item.kind)) {
-        drawLine(painter, info->title, systemFont(11, QFont::Medium), white(0.45), rect.adjusted(12, 4, -12, -4));
+        drawLine(painter, info->title, Typography::systemFont(11, QFont::Medium, QFont()), white(0.45),
+                 rect.adjusted(12, 4, -12, -4));
         return;
     }
     if (std::holds_alternative<OrvellaMenuItem::Separator>(row.item.kind)) {
@@ -382,6 +379,7 @@ void OrvellaMenuView::paintRow(QPainter& painter, const Row& row) const
 
     const double titleLeft = inner.left() + kIconCell + 10;
     const double titleRight = inner.right() - (mark ? trailing + 10 : 0);
-    drawLine(painter, row.item.title(), systemFont(13, QFont::Normal), hovered ? white(1.0) : white(0.92),
+    drawLine(painter, row.item.title(), Typography::systemFont(13, QFont::Normal, QFont()),
+             hovered ? white(1.0) : white(0.92),
              QRectF(titleLeft, inner.top(), std::max(0.0, titleRight - titleLeft), inner.height()));
 }

@@ -3,6 +3,7 @@
 #include "design/Painting.h"
 #include "design/SystemSymbol.h"
 #include "design/ThemeManager.h"
+#include "design/Typography.h"
 #include "nowplaying/NowPlayingService.h"
 #include "nowplaying/TrackTimeText.h"
 #include "online/LyricsService.h"
@@ -36,14 +37,6 @@ constexpr double kTransportGap = 24;
 
 const Spring kBarSpring{0.32, 0.86, 0};
 const Spring kLineSpring{0.55, 0.88, 0};
-
-QFont systemFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
 
 double lineHeight(const QFont& font) { return QFontMetricsF(font).height(); }
 
@@ -116,7 +109,7 @@ struct AppleMusicLyricRow {
     static void paint(QPainter& painter, const QRectF& box, const QString& text, State state, double fade)
     {
         const Look l = look(state);
-        const QFont font = systemFont(l.pixelSize, l.weight);
+        const QFont font = Typography::systemFont(l.pixelSize, l.weight, QFont());
         const QString shown = QFontMetricsF(font).elidedText(oneLine(text), Qt::ElideRight, box.width() / l.scale);
         painter.save();
         painter.translate(box.left(), box.center().y());
@@ -237,10 +230,10 @@ void OrvellaPreviewView::layoutContent()
     const QString title = service_ ? service_->title() : kNotPlaying;
     const QString artist = service_ ? service_->artist() : QString();
     const QString album = service_ ? service_->album() : QString();
-    const QFont titleFont = systemFont(20, QFont::DemiBold);
-    const QFont artistFont = systemFont(14, QFont::Medium);
-    const QFont albumFont = systemFont(12, QFont::Normal);
-    const QFont timeFont = systemFont(11, QFont::Medium);
+    const QFont titleFont = Typography::systemFont(20, QFont::DemiBold, QFont());
+    const QFont artistFont = Typography::systemFont(14, QFont::Medium, QFont());
+    const QFont albumFont = Typography::systemFont(12, QFont::Normal, QFont());
+    const QFont timeFont = Typography::systemFont(11, QFont::Medium, QFont());
 
     double y = kTopPadding;
     artRect_ = QRectF((kWidth - kArtSide) / 2, y, kArtSide, kArtSide);
@@ -289,7 +282,7 @@ void OrvellaPreviewView::layoutContent()
     resize(sizeHint());
 }
 
-// MARK: Lyrics requests
+// Lyrics requests
 
 void OrvellaPreviewView::showEvent(QShowEvent* event)
 {
@@ -338,7 +331,7 @@ void OrvellaPreviewView::requestLyrics()
     LyricsService::shared().fetch(service_->title(), service_->artist(), service_->album());
 }
 
-// MARK: Lyrics block
+// Lyrics block
 
 void OrvellaPreviewView::updateLyrics()
 {
@@ -384,7 +377,7 @@ std::optional<std::array<QString, 3>> OrvellaPreviewView::lyricSlotTexts() const
 
 QString OrvellaPreviewView::placeholderText() const { return showingLines_ ? QString() : placeholder_; }
 
-// MARK: Transport
+// Transport
 
 void OrvellaPreviewView::updateTransport()
 {
@@ -416,7 +409,7 @@ void OrvellaPreviewView::pressReport(TransportRole role, bool pressing)
     updateTransport();
 }
 
-// MARK: Scrubbing
+// Scrubbing
 
 double OrvellaPreviewView::bandX(QPointF position) const
 {
@@ -466,7 +459,7 @@ void OrvellaPreviewView::leaveEvent(QEvent*)
         scrub_->setHovering(false);
 }
 
-// MARK: Painting
+// Painting
 
 void OrvellaPreviewView::paintEvent(QPaintEvent*)
 {
@@ -537,7 +530,7 @@ void OrvellaPreviewView::paintLyrics(QPainter& painter)
     if (!showingLines_) {
         painter.save();
         const bool missing = placeholder_ == tr("No lyrics available");
-        const QFont font = systemFont(missing ? 12 : 13, QFont::Medium);
+        const QFont font = Typography::systemFont(missing ? 12 : 13, QFont::Medium, QFont());
         const double textHeight = lineHeight(font);
         const double symbolHeight = missing ? 22 : 0;
         const double total = textHeight + (missing ? symbolHeight + 6 : 0);
@@ -578,7 +571,7 @@ void OrvellaPreviewView::paintLyrics(QPainter& painter)
 void OrvellaPreviewView::paintMetadata(QPainter& painter) const
 {
     painter.save();
-    const QFont titleFont = systemFont(20, QFont::DemiBold);
+    const QFont titleFont = Typography::systemFont(20, QFont::DemiBold, QFont());
     painter.setFont(titleFont);
     painter.setPen(Painting::white(1.0));
     const double titleLine = lineHeight(titleFont);
@@ -586,12 +579,12 @@ void OrvellaPreviewView::paintMetadata(QPainter& painter) const
         painter.drawText(QRectF(titleRect_.left(), titleRect_.top() + i * titleLine, titleRect_.width(), titleLine),
                          Qt::AlignHCenter | Qt::AlignVCenter, titleLines_[i]);
     if (!artistLine_.isEmpty()) {
-        painter.setFont(systemFont(14, QFont::Medium));
+        painter.setFont(Typography::systemFont(14, QFont::Medium, QFont()));
         painter.setPen(Painting::white(0.78));
         painter.drawText(artistRect_, Qt::AlignHCenter | Qt::AlignVCenter, artistLine_);
     }
     if (!albumLine_.isEmpty()) {
-        painter.setFont(systemFont(12, QFont::Normal));
+        painter.setFont(Typography::systemFont(12, QFont::Normal, QFont()));
         painter.setPen(Painting::white(0.5));
         painter.drawText(albumRect_, Qt::AlignHCenter | Qt::AlignVCenter, albumLine_);
     }
@@ -634,7 +627,7 @@ void OrvellaPreviewView::paintProgress(QPainter& painter)
         painter.restore();
     }
 
-    painter.setFont(systemFont(11, QFont::Medium));
+    painter.setFont(Typography::systemFont(11, QFont::Medium, QFont()));
     painter.setPen(Painting::white(0.55));
     painter.drawText(timeRowRect_, Qt::AlignLeft | Qt::AlignVCenter, elapsedText());
     painter.drawText(timeRowRect_, Qt::AlignRight | Qt::AlignVCenter, remainingText());

@@ -2,6 +2,7 @@
 
 #include "design/Painting.h"
 #include "design/SystemSymbol.h"
+#include "design/Typography.h"
 #include "nowplaying/NowPlayingService.h"
 #include "nowplaying/TrackTimeText.h"
 #include "online/LyricsService.h"
@@ -25,32 +26,24 @@ namespace {
 const QString kNotPlaying = QStringLiteral("Not Playing");
 const Spring kActiveSpring{0.3, 0.85, 0};
 
-QFont systemFont(int pixelSize, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 const QFont& titleFont()
 {
-    static const QFont font = systemFont(13, QFont::DemiBold);
+    static const QFont font = Typography::systemFont(13, QFont::DemiBold, QFont());
     return font;
 }
 const QFont& artistFont()
 {
-    static const QFont font = systemFont(11, QFont::Medium);
+    static const QFont font = Typography::systemFont(11, QFont::Medium, QFont());
     return font;
 }
 const QFont& lyricFont()
 {
-    static const QFont font = systemFont(11, QFont::DemiBold);
+    static const QFont font = Typography::systemFont(11, QFont::DemiBold, QFont());
     return font;
 }
 const QFont& timeFont()
 {
-    static const QFont font = systemFont(9, QFont::Medium);
+    static const QFont font = Typography::systemFont(9, QFont::Medium, QFont());
     return font;
 }
 
@@ -346,7 +339,7 @@ void WidgetView::requestLyrics()
     LyricsService::shared().fetch(service_->title(), service_->artist(), service_->album());
 }
 
-// MARK: Pointer
+// Pointer
 
 void WidgetView::enterEvent(QEnterEvent* event)
 {
@@ -476,7 +469,7 @@ void WidgetView::mouseReleaseEvent(QMouseEvent* event)
     event->ignore();
 }
 
-// MARK: Drawing
+// Drawing
 
 void WidgetView::paintEvent(QPaintEvent*)
 {

@@ -244,7 +244,7 @@ bool MenuBarPlayerView::isAnimating() const
         || visualizer_->isAnimating();
 }
 
-// MARK: Published state
+// Published state
 
 void MenuBarPlayerView::setArtworkOverride(const std::optional<QImage>& artwork)
 {
@@ -365,7 +365,7 @@ void MenuBarPlayerView::relayout()
     update();
 }
 
-// MARK: Pointer
+// Pointer
 
 void MenuBarPlayerView::enterEvent(QEnterEvent* event)
 {
@@ -509,7 +509,7 @@ void MenuBarPlayerView::tap()
         service_->nextTrack();
 }
 
-// MARK: Progress bar
+// Progress bar
 
 double MenuBarPlayerView::shownFraction() const
 {
@@ -562,9 +562,9 @@ void MenuBarPlayerView::updateFill()
     knob_.moveTo(expanded && width > 3 ? 1 : 0, kExpand);
 }
 
-// MARK: Drawing
+// Drawing
 
-// MARK: Repaints
+// Repaints
 
 std::optional<QRectF> MenuBarPlayerView::targetFrame(const QString& key) const
 {
@@ -626,7 +626,7 @@ void MenuBarPlayerView::fillMoved()
         updateProgressBar();
 }
 
-// MARK: Drawing
+// Drawing
 
 void MenuBarPlayerView::paintEvent(QPaintEvent* event)
 {

@@ -2,6 +2,7 @@
 
 #include "design/OrvellaAppIcon.h"
 #include "design/OrvellaColor.h"
+#include "design/Typography.h"
 #include "library/UpdaterManager.h"
 #include "windows/OnboardingWindowController.h"
 #include "windows/SettingsGroup.h"
@@ -25,11 +26,11 @@ AboutSection::AboutSection(ApplicationVersion version, QWidget* parent)
     row->addWidget(new OrvellaAppIcon(48, line), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel* name = SettingsGroup::textLabel(QStringLiteral("Orvella"), SettingsGroup::systemFont(15, QFont::DemiBold),
+    QLabel* name = SettingsGroup::textLabel(QStringLiteral("Orvella"), Typography::systemFont(15, QFont::DemiBold),
                                             OrvellaColor::textPrimary(), line);
     name->setObjectName(QStringLiteral("aboutName"));
     texts->addWidget(name);
-    versionLabel_ = SettingsGroup::textLabel(version_.displayText(), SettingsGroup::systemFont(11, QFont::Normal),
+    versionLabel_ = SettingsGroup::textLabel(version_.displayText(), Typography::systemFont(11, QFont::Normal),
                                              OrvellaColor::textSecondary(), line);
     versionLabel_->setObjectName(QStringLiteral("aboutVersion"));
     texts->addWidget(versionLabel_);

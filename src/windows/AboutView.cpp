@@ -3,6 +3,7 @@
 #include "design/OrvellaAppIcon.h"
 #include "design/OrvellaColor.h"
 #include "design/OrvellaWindowBackground.h"
+#include "design/Typography.h"
 #include "platform/AppContext.h"
 #include "platform/BuildInfo.h"
 #include "platform/Workspace.h"
@@ -13,6 +14,14 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A plain label, centred.
+QLabel* centredLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    QLabel* label = Typography::plainLabel(text, font, color, parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
 
 // An address the build left unset, or one of the wrong kind, gives no link.
 QUrl webPage(const QString& text)
@@ -27,27 +36,6 @@ QUrl mailAddress(const QString& text)
 {
     const QUrl url(text, QUrl::StrictMode);
     return url.scheme() == QLatin1String("mailto") && !url.path().isEmpty() ? url : QUrl();
-}
-
-QFont systemFont(int pixels, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
-QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
 }
 
 QString rgba(const QColor& color)
@@ -86,20 +74,22 @@ AboutView::AboutView(const QVariantMap& info, const Addresses& addresses, QWidge
     identity->setSpacing(14);
     identity->addWidget(new OrvellaAppIcon(96, this), 0, Qt::AlignHCenter);
 
-    QFont nameFont = systemFont(28, QFont::Bold);
+    QFont nameFont = Typography::systemFont(28, QFont::Bold, QFont());
     nameFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
-    identity->addWidget(textLabel(QStringLiteral("Orvella"), nameFont, OrvellaColor::textPrimary(), this), 0,
+    identity->addWidget(centredLabel(QStringLiteral("Orvella"), nameFont, OrvellaColor::textPrimary(), this), 0,
                         Qt::AlignHCenter);
 
-    QLabel* capsule = textLabel(versionText(), systemFont(11, QFont::Medium), OrvellaColor::textSecondary(), this);
+    QLabel* capsule = centredLabel(versionText(), Typography::systemFont(11, QFont::Medium, QFont()),
+                                   OrvellaColor::textSecondary(), this);
     capsule->setObjectName(QStringLiteral("versionCapsule"));
     capsule->setStyleSheet(QStringLiteral("QLabel#versionCapsule { background: %1; color: %2; border-radius: 8px;"
                                           " padding: 3px 10px; }")
                                .arg(rgba(OrvellaColor::surface()), rgba(OrvellaColor::textSecondary())));
     identity->addWidget(capsule, 0, Qt::AlignHCenter);
 
-    QLabel* tagline = textLabel(QStringLiteral("A glass-style music controller\nfor your menu bar."),
-                                systemFont(13, QFont::Normal), OrvellaColor::textSecondary(), this);
+    QLabel* tagline =
+        centredLabel(QStringLiteral("A glass-style music controller\nfor your menu bar."),
+                     Typography::systemFont(13, QFont::Normal, QFont()), OrvellaColor::textSecondary(), this);
     tagline->setContentsMargins(0, 4, 0, 0);
     identity->addWidget(tagline, 0, Qt::AlignHCenter);
     stack->addLayout(identity);
@@ -112,14 +102,15 @@ AboutView::AboutView(const QVariantMap& info, const Addresses& addresses, QWidge
     auto* platformLine = new QHBoxLayout;
     platformLine->setSpacing(6);
     platformLine->addStretch(1);
-    platformLine->addWidget(textLabel(QStringLiteral("\u2726"), systemFont(11, QFont::DemiBold),
-                                      QColor::fromRgbF(1.0f, 0.45f, 0.30f), this));
-    platformLine->addWidget(textLabel(QStringLiteral("Built natively for the Linux desktop"),
-                                      systemFont(11, QFont::Medium), OrvellaColor::textSecondary(), this));
+    platformLine->addWidget(centredLabel(QStringLiteral("\u2726"), Typography::systemFont(11, QFont::DemiBold, QFont()),
+                                         QColor::fromRgbF(1.0f, 0.45f, 0.30f), this));
+    platformLine->addWidget(centredLabel(QStringLiteral("Built natively for the Linux desktop"),
+                                         Typography::systemFont(11, QFont::Medium, QFont()),
+                                         OrvellaColor::textSecondary(), this));
     platformLine->addStretch(1);
     footer->addLayout(platformLine);
-    footer->addWidget(textLabel(QStringLiteral("Made by the Orvella team"), systemFont(10, QFont::Medium),
-                                OrvellaColor::textMuted(), this),
+    footer->addWidget(centredLabel(QStringLiteral("Made by the Orvella team"),
+                                   Typography::systemFont(10, QFont::Medium, QFont()), OrvellaColor::textMuted(), this),
                       0, Qt::AlignHCenter);
 
     // Whether the desktop could open the address is not reported to the user.

@@ -2,6 +2,7 @@
 
 #include "design/OrvellaColor.h"
 #include "design/SystemSymbol.h"
+#include "design/Typography.h"
 #include "online/SpotifyAuthManager.h"
 #include "windows/SettingsGroup.h"
 
@@ -67,9 +68,8 @@ AccountsSection::AccountsSection(SpotifyAuthManager& spotify, QWidget* parent)
         symbol->setSymbol(QStringLiteral("exclamationmark.circle"), OrvellaColor::textMuted());
         symbol_ = symbol;
         row->addWidget(symbol, 0, Qt::AlignVCenter);
-        status_ =
-            SettingsGroup::textLabel(QStringLiteral("Not configured"), SettingsGroup::systemFont(13, QFont::Normal),
-                                     OrvellaColor::textMuted(), line);
+        status_ = SettingsGroup::textLabel(QStringLiteral("Not configured"), Typography::systemFont(13, QFont::Normal),
+                                           OrvellaColor::textMuted(), line);
         row->addWidget(status_, 0, Qt::AlignVCenter);
         row->addStretch(1);
         group->addRow(line);
@@ -90,9 +90,9 @@ AccountsSection::AccountsSection(SpotifyAuthManager& spotify, QWidget* parent)
     row->addWidget(symbol_, 0, Qt::AlignVCenter);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
-    status_ = SettingsGroup::textLabel(QString(), SettingsGroup::systemFont(13, QFont::DemiBold),
+    status_ = SettingsGroup::textLabel(QString(), Typography::systemFont(13, QFont::DemiBold),
                                        OrvellaColor::textPrimary(), spotifyRow_);
-    detail_ = SettingsGroup::textLabel(QString(), SettingsGroup::systemFont(11, QFont::Normal),
+    detail_ = SettingsGroup::textLabel(QString(), Typography::systemFont(11, QFont::Normal),
                                        OrvellaColor::textSecondary(), spotifyRow_);
     lines->addWidget(status_);
     lines->addWidget(detail_);

@@ -5,6 +5,7 @@
 #include "design/Painting.h"
 #include "design/SystemSymbol.h"
 #include "design/ThemeManager.h"
+#include "design/Typography.h"
 #include "panels/MenuStyleManager.h"
 #include "panels/MenuVisibilityManager.h"
 #include "pill/PillVisibilityManager.h"
@@ -86,7 +87,7 @@ protected:
 private:
     static QFont nameFont(bool selected)
     {
-        return SettingsGroup::systemFont(13, selected ? QFont::DemiBold : QFont::Normal);
+        return Typography::systemFont(13, selected ? QFont::DemiBold : QFont::Normal);
     }
 
     OrvellaTheme theme_;
@@ -222,7 +223,7 @@ CustomizationSection::CustomizationSection(PillVisibilityManager& pillVis, MenuV
     segments->setSpacing(0);
     for (OrvellaMenuStyle each : {OrvellaMenuStyle::liquidGlass, OrvellaMenuStyle::classic}) {
         auto* segment = new StyleSegment(each, track);
-        segment->setFont(SettingsGroup::systemFont(12, QFont::Medium));
+        segment->setFont(Typography::systemFont(12, QFont::Medium));
         connect(segment, &QAbstractButton::clicked, this, [this, each] { menuStyle_.setStyle(each); });
         segments->addWidget(segment, 1);
         segments_.append(segment);

@@ -5,6 +5,7 @@
 #include "design/OrvellaColor.h"
 #include "design/OrvellaPrimaryButton.h"
 #include "design/OrvellaWindowBackground.h"
+#include "design/Typography.h"
 #include "library/AnalyticsManager.h"
 #include "nowplaying/NowPlayingService.h"
 #include "platform/AppContext.h"
@@ -37,10 +38,7 @@ QLabel* textLabel(const QString& text, int pixels, QFont::Weight weight, const Q
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    label->setFont(font);
+    label->setFont(Typography::systemFont(pixels, weight, QFont()));
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
     return label;

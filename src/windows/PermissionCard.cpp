@@ -2,6 +2,7 @@
 
 #include "design/OrvellaColor.h"
 #include "design/SystemSymbol.h"
+#include "design/Typography.h"
 #include "platform/AppContext.h"
 #include "windows/ClampedText.h"
 
@@ -15,14 +16,6 @@
 namespace {
 
 constexpr double kTileSize = 38;
-
-QFont systemFont(int pixels, QFont::Weight weight)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 
 QString rgba(int r, int g, int b, double a) { return QStringLiteral("rgba(%1,%2,%3,%4)").arg(r).arg(g).arg(b).arg(a); }
 
@@ -181,9 +174,11 @@ PermissionCard::PermissionCard(QString icon, QColor iconColor, QString title, QS
     // The title wraps rather than run into the control. The description may
     // take a third line: cut at two, the choice cards lose the very facts
     // the choice depends on.
-    titleText_ = new ClampedText(title_, systemFont(13, QFont::DemiBold), OrvellaColor::textPrimary(), 0, this);
+    titleText_ = new ClampedText(title_, Typography::systemFont(13, QFont::DemiBold, QFont()),
+                                 OrvellaColor::textPrimary(), 0, this);
     titleText_->setObjectName(QStringLiteral("title"));
-    descriptionText_ = new ClampedText(description_, systemFont(11, QFont::Normal), OrvellaColor::textMuted(), 3, this);
+    descriptionText_ = new ClampedText(description_, Typography::systemFont(11, QFont::Normal, QFont()),
+                                       OrvellaColor::textMuted(), 3, this);
     descriptionText_->setObjectName(QStringLiteral("description"));
     text->addWidget(titleText_);
     text->addWidget(descriptionText_);
@@ -237,7 +232,7 @@ void PermissionCard::refreshPermissionStatus()
 QWidget* PermissionCard::makeButton(const QString& text, std::function<void()> press)
 {
     auto* button = new QPushButton(text);
-    button->setFont(systemFont(11, QFont::Medium));
+    button->setFont(Typography::systemFont(11, QFont::Medium, QFont()));
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(buttonStyle(text));

@@ -2,8 +2,8 @@
 
 #include "design/OrvellaColor.h"
 #include "design/Painting.h"
+#include "design/Typography.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -32,22 +32,11 @@ protected:
 
 } // namespace
 
-QFont SettingsGroup::systemFont(int pixels, QFont::Weight weight)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 QLabel* SettingsGroup::textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(font);
+    QLabel* label = Typography::plainLabel(text, font, color, parent);
+    // Unlike the plain label, these fade while disabled.
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
     QColor faint = color;
     faint.setAlphaF(color.alphaF() * 0.45f);
     palette.setColor(QPalette::Disabled, QPalette::WindowText, faint);
@@ -59,7 +48,7 @@ QPushButton* SettingsGroup::pushButton(const QString& text, ButtonStyle style, C
 {
     auto* button = new QPushButton(text, parent);
     const bool small = size == ControlSize::small;
-    button->setFont(systemFont(small ? 11 : 13, QFont::Normal));
+    button->setFont(Typography::systemFont(small ? 11 : 13, QFont::Normal));
     button->setCursor(Qt::PointingHandCursor);
     const QString padding = small ? QStringLiteral("2px 9px") : QStringLiteral("4px 14px");
     const QString fill =
@@ -83,7 +72,7 @@ SettingsGroup::SettingsGroup(std::optional<QString> title, std::optional<QString
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
     if (title_) {
-        QFont font = systemFont(12, QFont::DemiBold);
+        QFont font = Typography::systemFont(12, QFont::DemiBold);
         font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
         // Shown in capitals; the title itself keeps its case.
         titleLabel_ = textLabel(title_->toUpper(), font, OrvellaColor::textSecondary(), this);
@@ -97,7 +86,7 @@ SettingsGroup::SettingsGroup(std::optional<QString> title, std::optional<QString
     content_->setSpacing(10);
     stack->addWidget(card_);
     if (footer_) {
-        footerLabel_ = textLabel(*footer_, systemFont(11, QFont::Normal), OrvellaColor::textMuted(), this);
+        footerLabel_ = textLabel(*footer_, Typography::systemFont(11, QFont::Normal), OrvellaColor::textMuted(), this);
         footerLabel_->setObjectName(QStringLiteral("groupFooter"));
         footerLabel_->setWordWrap(true);
         footerLabel_->setContentsMargins(2, 0, 2, 0);

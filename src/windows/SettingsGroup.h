@@ -25,9 +25,8 @@ public:
     QLabel* titleLabel() const { return titleLabel_; }
     QLabel* footerLabel() const { return footerLabel_; }
 
-    // The text pieces the settings pages share: the application font at a
-    // pixel size, and plain-text labels in one colour.
-    static QFont systemFont(int pixels, QFont::Weight weight);
+    // The settings pages' labels: plain text in one colour, faded while
+    // disabled.
     static QLabel* textLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent = nullptr);
     // The pages' push buttons: plain or filled with the accent (prominent),
     // at the small or the regular control size.

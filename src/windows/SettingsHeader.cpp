@@ -1,6 +1,7 @@
 #include "windows/SettingsHeader.h"
 
 #include "design/OrvellaColor.h"
+#include "design/Typography.h"
 #include "windows/SettingsGroup.h"
 
 #include <QLabel>
@@ -12,11 +13,11 @@ SettingsHeader::SettingsHeader(const QString& title, const QString& subtitle, QW
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(4);
-    QFont titleFont = SettingsGroup::systemFont(22, QFont::Bold);
+    QFont titleFont = Typography::systemFont(22, QFont::Bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
     title_ = SettingsGroup::textLabel(title, titleFont, OrvellaColor::textPrimary(), this);
     title_->setObjectName(QStringLiteral("headerTitle"));
-    subtitle_ = SettingsGroup::textLabel(subtitle, SettingsGroup::systemFont(12, QFont::Normal),
+    subtitle_ = SettingsGroup::textLabel(subtitle, Typography::systemFont(12, QFont::Normal),
                                          OrvellaColor::textSecondary(), this);
     subtitle_->setObjectName(QStringLiteral("headerSubtitle"));
     subtitle_->setWordWrap(true);

@@ -3,6 +3,7 @@
 #include "design/OrvellaColor.h"
 #include "design/SwitchToggle.h"
 #include "design/SystemSymbol.h"
+#include "design/Typography.h"
 #include "windows/SettingsGroup.h"
 
 #include <QFontMetricsF>
@@ -16,7 +17,7 @@ namespace {
 
 constexpr QSize kSwitchSize(32, 18);
 
-QFont titleFont() { return SettingsGroup::systemFont(13, QFont::Normal); }
+QFont titleFont() { return Typography::systemFont(13, QFont::Normal); }
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "design/Painting.h"
 #include "design/SystemSymbol.h"
 #include "design/ThemeManager.h"
+#include "design/Typography.h"
 #include "library/AnalyticsManager.h"
 #include "library/LaunchAtLogin.h"
 #include "online/SpotifyAuthManager.h"
@@ -99,7 +100,7 @@ protected:
 private:
     static QFont titleFont(bool selected)
     {
-        return SettingsGroup::systemFont(13, selected ? QFont::DemiBold : QFont::Normal);
+        return Typography::systemFont(13, selected ? QFont::DemiBold : QFont::Normal);
     }
 
     SettingsView::Section section_;
@@ -224,9 +225,8 @@ SettingsView::SettingsView(InfoSource info, QWidget* parent)
     auto* rows = new QVBoxLayout(sidebar);
     rows->setContentsMargins(8, 0, 8, 0);
     rows->setSpacing(4);
-    QLabel* caption =
-        SettingsGroup::textLabel(QStringLiteral("Settings"), SettingsGroup::systemFont(18, QFont::DemiBold),
-                                 OrvellaColor::textPrimary(), sidebar);
+    QLabel* caption = SettingsGroup::textLabel(QStringLiteral("Settings"), Typography::systemFont(18, QFont::DemiBold),
+                                               OrvellaColor::textPrimary(), sidebar);
     caption->setObjectName(QStringLiteral("sidebarCaption"));
     // 14 in from the column's edge, of which the row inset gives 8; no
     // spacing stands next to the spacers, so the one below the caption is its

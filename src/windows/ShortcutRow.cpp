@@ -3,6 +3,7 @@
 #include "design/AnimatedValue.h"
 #include "design/OrvellaColor.h"
 #include "design/Painting.h"
+#include "design/Typography.h"
 #include "library/KeyboardShortcutManager.h"
 #include "library/ShortcutBinding.h"
 #include "platform/AppContext.h"
@@ -117,7 +118,7 @@ ShortcutRow::ShortcutRow(OrvellaShortcut shortcut, KeyboardShortcutManager& mgr,
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     title_ = SettingsGroup::textLabel(OrvellaShortcuts::displayName(shortcut_),
-                                      SettingsGroup::systemFont(13, QFont::Normal), OrvellaColor::textPrimary(), this);
+                                      Typography::systemFont(13, QFont::Normal), OrvellaColor::textPrimary(), this);
     row->addWidget(title_, 0, Qt::AlignVCenter);
     row->addStretch(1);
     pill_ = new ChordPill(this);

@@ -1,6 +1,7 @@
 #include "windows/WidgetSection.h"
 
 #include "design/OrvellaColor.h"
+#include "design/Typography.h"
 #include "panels/WidgetManager.h"
 #include "windows/SettingsGroup.h"
 #include "windows/SettingsToggleRow.h"
@@ -68,13 +69,13 @@ WidgetSection::WidgetSection(WidgetManager& widget, QWidget* parent)
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(SettingsGroup::textLabel(QStringLiteral("Position is remembered between launches."),
-                                            SettingsGroup::systemFont(12, QFont::Normal), OrvellaColor::textSecondary(),
+                                            Typography::systemFont(12, QFont::Normal), OrvellaColor::textSecondary(),
                                             line),
                    0, Qt::AlignVCenter);
     row->addStretch(1);
     reset_ = new QPushButton(QStringLiteral("Reset Position"), line);
     reset_->setObjectName(QStringLiteral("resetPosition"));
-    reset_->setFont(SettingsGroup::systemFont(11, QFont::Normal));
+    reset_->setFont(Typography::systemFont(11, QFont::Normal));
     reset_->setStyleSheet(QStringLiteral(
         "QPushButton#resetPosition { color: white; background: rgba(255,255,255,0.14); border: 0.5px solid "
         "rgba(255,255,255,0.18); border-radius: 5px; padding: 2px 9px; }"

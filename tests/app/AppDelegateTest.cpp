@@ -76,7 +76,7 @@ struct Launched : ::testing::Test {
     void TearDown() override { delegate.reset(); }
 };
 
-// MARK: Launch
+// Launch
 
 TEST_F(Launched, OnAFirstRunTheWalkthroughOpensOnceEverythingElseIsInPlace)
 {
@@ -137,7 +137,7 @@ TEST_F(Launched, TheDelegateTakesItsStatusItemWithIt)
     EXPECT_TRUE(view.isNull());
 }
 
-// MARK: Width binding
+// Width binding
 
 TEST_F(Launched, TurningAnElementOffResizesTheItemOnTheNextTurn)
 {
@@ -166,7 +166,7 @@ TEST_F(Launched, TurningAnElementOffResizesTheItemOnTheNextTurn)
     }
 }
 
-// MARK: Capture gating
+// Capture gating
 
 struct Gating : Launched {
     void SetUp() override
@@ -353,7 +353,7 @@ TEST_F(Gating, NothingIsAppliedOnceTheDelegateIsGone)
     EXPECT_FALSE(capturing());
 }
 
-// MARK: Main menu
+// Main menu
 
 // A text field stand-in that counts the editing commands it receives.
 class Editor : public QWidget {

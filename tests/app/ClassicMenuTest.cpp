@@ -240,7 +240,7 @@ TEST_F(ClassicMenu, OutputDevicesAreListedWithTheCurrentOneCheckedAndSwitchByTag
     EXPECT_EQ(test.audioOutputs().setRequests, QStringList{"usb"});
 }
 
-// MARK: Shown through QMenu
+// Shown through QMenu
 
 TEST_F(ClassicMenu, TheQMenuShowsTrackTextPlainAndSendsTheItemsActions)
 {

@@ -154,7 +154,7 @@ TEST_F(MenuActions, SleepTimerRowsStartTheTimer)
     EXPECT_FALSE(service().sleepTimerRemaining());
 }
 
-// MARK: Right click and preview
+// Right click and preview
 
 struct RightClickPanels : MenuFixture {
     void rightClick()

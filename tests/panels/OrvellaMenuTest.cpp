@@ -105,7 +105,7 @@ TEST(OrvellaMenuSymbols, EveryGlyphTheMenuDrawsExists)
         EXPECT_TRUE(SystemSymbol::exists(QString::fromLatin1(name))) << name;
 }
 
-// MARK: The menu view
+// The menu view
 
 struct MenuView : ::testing::Test {
     TestContext test;
@@ -344,7 +344,7 @@ TEST_F(MenuView, AHeaderWithoutASubtitleIsOneLineHigh)
     EXPECT_GT(view->rowRect("2")->height(), view->rowRect("0")->height() + 10);
 }
 
-// MARK: The panel
+// The panel
 
 struct MenuPanel : ::testing::Test {
     TestContext test;

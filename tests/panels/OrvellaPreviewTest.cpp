@@ -36,7 +36,7 @@ using Role = OrvellaPreviewView::TransportRole;
 const QRect kPrimary(0, 0, 1920, 1080);
 const QRect kPrimaryFree(0, 28, 1920, 1052);
 
-// MARK: Placement
+// Placement
 
 TEST(PreviewPlacement, CentredBelowTheAnchorAndKeptEightInsideTheScreenItIsOn)
 {
@@ -71,7 +71,7 @@ TEST(PreviewPlacement, CentredBelowTheAnchorAndKeptEightInsideTheScreenItIsOn)
     EXPECT_EQ(far.x(), 1920 - 8 - 380);
 }
 
-// MARK: The panel
+// The panel
 
 struct PreviewFixture : ::testing::Test {
     TestContext test;
@@ -268,7 +268,7 @@ TEST_F(PreviewPanel, APressOutsideClosesItAPressInsideDoesNot)
     EXPECT_EQ(closed, 1);
 }
 
-// MARK: The view
+// The view
 
 struct PreviewView : PreviewFixture {
     std::unique_ptr<OrvellaPreviewView> view;

@@ -76,7 +76,7 @@ TEST(TrackTimeTexts, RemainingIsEmptyWithoutALengthAndNeverBelowZero)
             << c.duration << " " << c.elapsed;
 }
 
-// MARK: Active lyric line
+// Active lyric line
 
 QList<SyncedLyric> lines(std::initializer_list<std::pair<double, const char*>> timed)
 {
@@ -129,7 +129,7 @@ TEST(LyricLineSearches, LineTextFallsBackOutsideTheListAndShowsANoteForAnEmptyLi
     EXPECT_EQ(LyricLineSearch::lineText(2, list, "x"), QStringLiteral("x"));
 }
 
-// MARK: Scrub model
+// Scrub model
 
 struct Scrub : ::testing::Test {
     TestContext test;
@@ -232,7 +232,7 @@ TEST_F(Scrub, AHoldThatEndsAfterTheModelIsGoneDoesNothing)
     EXPECT_EQ(test.scheduler().pendingCount(), 0);
 }
 
-// MARK: Transport button
+// Transport button
 
 struct Button : ::testing::Test {
     TestContext test;

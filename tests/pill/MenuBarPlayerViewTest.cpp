@@ -38,7 +38,7 @@ int brightPixels(const QImage& image, const QRectF& area, int threshold = 150)
 
 } // namespace
 
-// MARK: Layout
+// Layout
 
 TEST(PillLayout, ElementsAtTheWidthsOfTheVisibilityTable)
 {
@@ -122,7 +122,7 @@ TEST(PillTitle, ComposesTitleAndArtist)
                   QString::fromUtf8(c.shown));
 }
 
-// MARK: Rendering
+// Rendering
 
 TEST_F(PillFixture, IdlePillShowsThePlaceholderAndThePlayGlyph)
 {
@@ -236,7 +236,7 @@ TEST_F(PillFixture, HoverLooksFollowASpringNotAJump)
     EXPECT_FALSE(view->isAnimating());
 }
 
-// MARK: Progress bar
+// Progress bar
 
 TEST_F(PillFixture, ProgressBarIdleHoveredAndDragging)
 {
@@ -312,7 +312,7 @@ TEST_F(PillFixture, ShortFillShowsNoKnobEvenWhenHovered)
     EXPECT_GT(pixel(image, 60, 26.2).alpha(), pixel(image, 60, 21.7).alpha()); // thick track
 }
 
-// MARK: Pointer
+// Pointer
 
 TEST_F(PillFixture, EachTargetSendsItsCommandOnce)
 {
@@ -447,7 +447,7 @@ TEST_F(PillFixture, FramesAreReportedInRowCoordinates)
     EXPECT_EQ(frames.value("play"), QRectF(68, 0, 22, 20));
 }
 
-// MARK: Track changes
+// Track changes
 
 TEST_F(PillFixture, NewTrackCrossfadesTheArtAndNewArtworkForTheSameTrackUpdatesInPlace)
 {
@@ -489,7 +489,7 @@ TEST_F(PillFixture, PlayGlyphIsReplacedWhenPlaybackStarts)
     EXPECT_GT(ImageProbe::meanDifference(paused.copy(136, 16, 40, 20), playing.copy(136, 16, 40, 20)), 3);
 }
 
-// MARK: Bad input
+// Bad input
 
 TEST_F(PillFixture, HostileTitlesStayPlainAndInsideTheTitleArea)
 {
@@ -530,7 +530,7 @@ TEST_F(PillFixture, ArtworkOfAnySizeOrNoneNeverLeavesAnEmptySquare)
     }
 }
 
-// MARK: Idle cost
+// Idle cost
 
 TEST_F(PillFixture, IdlePillSchedulesNoRepaintAndRunsNoTimer)
 {
@@ -566,7 +566,7 @@ TEST_F(PillFixture, IdlePillSchedulesNoRepaintAndRunsNoTimer)
     view->hide();
 }
 
-// MARK: Visibility switches
+// Visibility switches
 
 TEST_F(PillFixture, SwitchesRemoveElementsAndTheirTargets)
 {
@@ -644,7 +644,7 @@ TEST_F(PillFixture, VisualizerSitsInItsSlot)
     EXPECT_LT(ImageProbe::at(image, QPointF(28, 14)).red(), 60);
 }
 
-// MARK: Repaint cost
+// Repaint cost
 
 namespace {
 

@@ -114,7 +114,7 @@ void FakePlayerHost::post(App app, const QVariantMap& userInfo)
                   userInfo);
 }
 
-// MARK: The texts
+// The texts
 
 QString FakePlayerHost::pollScript(App app)
 {
@@ -259,7 +259,7 @@ QString FakePlayerHost::spotifySaveScript()
 end tell)");
 }
 
-// MARK: Answering
+// Answering
 
 bool FakePlayerHost::reachable(App app)
 {

@@ -4,6 +4,7 @@
 #include "FuzzTarget.h"
 
 #include "online/LrcParser.h"
+#include "online/LyricText.h"
 #include "online/LyricsService.h"
 
 #include <cmath>
@@ -20,7 +21,7 @@ ORVELLA_FUZZ_TARGET(lrc)
         FUZZ_CHECK(i == 0 || lines[i - 1].time <= line.time,
                    QStringLiteral("line %1 at %2 after %3").arg(i).arg(line.time).arg(lines[i - 1].time));
         FUZZ_CHECK(!line.words, QStringLiteral("line %1 has words").arg(i));
-        FUZZ_CHECK(LrcParser::trimBlanks(line.text) == line.text, quoted(line.text));
+        FUZZ_CHECK(LyricText::trimBlanks(line.text) == line.text, quoted(line.text));
     }
     FUZZ_CHECK(LyricsService::parseSyncedLyrics(text) == lines, QStringLiteral("a second parse differs"));
 }

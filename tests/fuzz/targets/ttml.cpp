@@ -6,6 +6,7 @@
 
 #include "online/AppleMusicLyricsService.h"
 #include "online/LrcParser.h"
+#include "online/LyricText.h"
 
 #include <cmath>
 
@@ -20,7 +21,7 @@ ORVELLA_FUZZ_TARGET(ttml)
     for (const SyncedLyric& line : lines.value_or(QList<SyncedLyric>())) {
         FUZZ_CHECK(std::isfinite(line.time), quoted(line.text));
         FUZZ_CHECK(!line.text.contains(QLatin1Char('\n')), quoted(line.text));
-        FUZZ_CHECK(LrcParser::trimBlanks(line.text) == line.text, quoted(line.text));
+        FUZZ_CHECK(LyricText::trimBlanks(line.text) == line.text, quoted(line.text));
         FUZZ_CHECK(!line.text.isEmpty() || line.words, QStringLiteral("an empty line without words"));
         if (!line.words)
             continue;
