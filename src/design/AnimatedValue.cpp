@@ -1,12 +1,44 @@
 #include "design/AnimatedValue.h"
 
 #include <algorithm>
+#include <cmath>
 
 AnimatedValue::AnimatedValue(double initial, std::function<void()> onChange)
     : value_(initial)
     , target_(initial)
     , onChange_(std::move(onChange))
 {}
+
+double AnimatedValue::value() const
+{
+    if (!stepsOnlyWhenSeen())
+        return value_;
+    const double t = frameTime() - start_;
+    return motion_.isFinished(t) ? target_ : motion_.value(t);
+}
+
+void AnimatedValue::setShown(double shown, double resolution)
+{
+    shown_ = shown;
+    resolution_ = std::isfinite(resolution) ? std::max(0.0, resolution) : 0.0;
+}
+
+double AnimatedValue::nextStepAt() const
+{
+    if (!stepsOnlyWhenSeen())
+        return 0;
+    const double now = frameTime();
+    const double current = value();
+    // Already far enough from what is shown: the next frame.
+    if (std::abs(current - shown_) >= resolution_)
+        return 0;
+    const double toward = target_ >= shown_ ? shown_ + resolution_ : shown_ - resolution_;
+    const bool endsInside = std::abs(target_ - shown_) < resolution_;
+    const std::optional<double> reached = motion_.timeToReach(endsInside ? target_ : toward);
+    if (!reached)
+        return 0;
+    return std::max(now, start_ + *reached);
+}
 
 void AnimatedValue::changed()
 {
@@ -16,6 +48,7 @@ void AnimatedValue::changed()
 
 void AnimatedValue::set(double value)
 {
+    value_ = this->value();
     stopRunning();
     const bool differs = value != value_ || value != target_;
     value_ = value;
@@ -28,6 +61,8 @@ void AnimatedValue::animateTo(double target, const AnimationCurve& curve)
 {
     const double now = AnimationDriver::shared().now();
     const double velocity = isAnimating() ? motion_.velocity(now - start_) : 0.0;
+    // A motion that skipped frames starts again from where it shows now.
+    value_ = value();
     target_ = target;
     if (target == value_ && velocity == 0) {
         stopRunning();
@@ -35,8 +70,10 @@ void AnimatedValue::animateTo(double target, const AnimationCurve& curve)
     }
     motion_ = Motion(value_, target, velocity, curve);
     start_ = now;
-    lastStep_ = now;
-    startRunning();
+    if (isRegistered())
+        stepTimeChanged();
+    else
+        startRunning();
 }
 
 void AnimatedValue::moveTo(double target, const AnimationCurve& curve)
@@ -47,7 +84,6 @@ void AnimatedValue::moveTo(double target, const AnimationCurve& curve)
 
 bool AnimatedValue::step(double now)
 {
-    lastStep_ = now;
     const double t = now - start_;
     const double next = motion_.value(t);
     const bool done = motion_.isFinished(t);
@@ -60,6 +96,7 @@ bool AnimatedValue::step(double now)
 
 void AnimatedValue::finish()
 {
+    value_ = value();
     stopRunning();
     if (value_ != target_) {
         value_ = target_;

@@ -14,7 +14,7 @@ class AnimatedValue final : public Animation {
 public:
     explicit AnimatedValue(double initial = 0, std::function<void()> onChange = {});
 
-    double value() const { return value_; }
+    double value() const;
     double target() const { return target_; }
     bool isAnimating() const { return isRegistered(); }
 
@@ -23,18 +23,26 @@ public:
     // Animates only when the target really changes.
     void moveTo(double target, const AnimationCurve& curve);
     void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+    // What the owner has on screen, and the smallest change of the value that
+    // would show there (a device pixel, say): an eased motion then takes no
+    // frames until it has moved that far from it, or ends. Between its steps
+    // value() still answers for the latest frame.
+    void setShown(double shown, double resolution);
 
     bool step(double now) override;
     void finish() override;
+    double nextStepAt() const override;
 
 private:
     void changed();
+    bool stepsOnlyWhenSeen() const { return resolution_ > 0 && isRegistered(); }
 
     double value_;
     double target_;
     Motion motion_;
     double start_ = 0;
-    double lastStep_ = 0;
+    double shown_ = 0;
+    double resolution_ = 0;
     std::function<void()> onChange_;
 };
 

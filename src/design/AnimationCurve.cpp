@@ -110,3 +110,28 @@ double Motion::velocity(double t) const
 }
 
 bool Motion::isFinished(double t) const { return t >= settleTime_; }
+
+std::optional<double> Motion::timeToReach(double v) const
+{
+    const auto* ease = std::get_if<EaseCurve>(&curve_);
+    if (!ease)
+        return std::nullopt;
+    const double travel = to_ - from_;
+    if (ease->duration <= 0 || travel == 0)
+        return std::max(0.0, ease->duration);
+    const double share = (v - from_) / travel;
+    if (!(share > 0))
+        return 0.0;
+    if (share >= 1)
+        return ease->duration;
+    if (ease->kind == EaseCurve::Kind::linear)
+        return share * ease->duration;
+    // Progress grows with time: halve the interval down to well below a
+    // microsecond.
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 40; ++i) {
+        const double mid = (lo + hi) / 2;
+        (ease->progress(mid) < share ? lo : hi) = mid;
+    }
+    return hi * ease->duration;
+}

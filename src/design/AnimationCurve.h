@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <variant>
 
 // How an animated value travels from where it is to its target.
@@ -35,6 +36,10 @@ public:
     double velocity(double t) const;
     bool isFinished(double t) const;
     double target() const { return to_; }
+    // When an eased motion, which never turns back, first reaches `v`: 0 for
+    // a value at or behind its start, its duration for one at or beyond its
+    // end. Springs swing, so they answer nothing.
+    std::optional<double> timeToReach(double v) const;
 
 private:
     double from_ = 0;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <limits>
 
 Animation::~Animation() { stopRunning(); }
 
@@ -14,6 +14,14 @@ void Animation::startRunning()
         return;
     AnimationDriver::shared().add(this);
 }
+
+void Animation::stepTimeChanged()
+{
+    if (driver_)
+        driver_->updateTicking();
+}
+
+double Animation::frameTime() const { return driver_ ? driver_->frameTime() : AnimationDriver::shared().now(); }
 
 void Animation::stopRunning()
 {
@@ -100,56 +108,73 @@ void AnimationDriver::remove(FrameTimeline* timeline)
     updateTicking();
 }
 
-int AnimationDriver::neededStride() const
+double AnimationDriver::timeOfFrame(std::int64_t frame) const
 {
-    if (!animations_.empty())
-        return 1;
-    int stride = 0;
+    return origin_ + double(frame - originFrame_) * kFrameInterval;
+}
+
+std::int64_t AnimationDriver::neededFrame() const
+{
+    const std::int64_t next = frame_ + 1;
+    // A hair of tolerance, so that a time computed on a frame counts for it.
+    constexpr double kSlack = 1e-6;
+    const double nextTime = timeOfFrame(next);
+    std::int64_t needed = std::numeric_limits<std::int64_t>::max();
+    for (const Animation* animation : animations_) {
+        const double at = animation->nextStepAt();
+        if (!(at > nextTime + kSlack * kFrameInterval))
+            return next;
+        const double frames = std::ceil((at - origin_) / kFrameInterval - kSlack);
+        needed = std::min(needed, originFrame_ + std::int64_t(std::min(frames, 1e15)));
+    }
     for (const FrameTimeline* timeline : timelines_)
-        stride = std::gcd(stride, timeline->every_);
-    return std::max(1, stride);
+        needed = std::min(needed, timeline->dueFrame_);
+    return std::max(needed, next);
 }
 
 void AnimationDriver::updateTicking()
 {
     if (!isRunning()) {
         task_.cancel();
+        ticking_ = false;
         return;
     }
-    const int stride = neededStride();
-    if (!task_.isActive()) {
-        lastWake_ = now();
-        wakeEvery(stride);
+    const bool idle = !ticking_;
+    if (idle) {
+        // Starting from idle lays the grid anew from this moment.
+        origin_ = now();
+        originFrame_ = frame_;
+    }
+    const std::int64_t frame = neededFrame();
+    // A wake-up already planned for that frame or sooner stands; one that
+    // comes too soon only plans again.
+    const bool pending = !idle && wakeFrame_ > frame_;
+    if (pending && wakeFrame_ <= frame)
         return;
-    }
-    // A finer need wakes on the grid's next frame, so that the frames of
-    // what runs keep their phase; a coarser one waits for a wake-up (tick()).
-    if (stride < stride_) {
-        const double since = now() - lastWake_;
-        // A wake-up due this very moment still runs now.
-        const int frames = std::max(1, int(std::ceil(since / kFrameInterval - 1e-6)));
-        const double delay = std::max(0.0, lastWake_ + frames * kFrameInterval - now());
-        stride_ = stride;
-        Scheduler& scheduler = AppContext::current().scheduler();
-        task_ = ScheduledTask(&scheduler, scheduler.after(delay, this, [this, frames] {
-            wakeEvery(stride_);
-            tick(frames);
-        }));
-    }
-}
-
-void AnimationDriver::wakeEvery(int stride)
-{
-    stride_ = stride;
+    wakeFrame_ = frame;
+    ticking_ = true;
     Scheduler& scheduler = AppContext::current().scheduler();
-    task_ = ScheduledTask(&scheduler, scheduler.every(kFrameInterval * stride, this, [this] { tick(stride_); }));
+    const double delay = std::max(0.0, timeOfFrame(frame) - now());
+    task_ = ScheduledTask(&scheduler, scheduler.after(delay, this, [this] {
+        // A late wake-up counts the frames that passed; an early one (timers
+        // round to milliseconds) is still the frame it was meant for.
+        const double passed = std::floor((now() - origin_) / kFrameInterval + 1e-6);
+        tick(std::max(wakeFrame_, originFrame_ + std::int64_t(std::min(passed, 1e15))));
+    }));
 }
 
-void AnimationDriver::tick(int frames)
+double AnimationDriver::frameTime() const
+{
+    if (!ticking_)
+        return now();
+    const double passed = std::floor((now() - origin_) / kFrameInterval + 1e-6);
+    return timeOfFrame(originFrame_ + std::int64_t(std::max(0.0, std::min(passed, 1e15))));
+}
+
+void AnimationDriver::tick(std::int64_t frame)
 {
     const double time = now();
-    lastWake_ = time;
-    frame_ += frames;
+    frame_ = frame;
     // Steps may start or end animations; walk a copy and skip the departed.
     const std::vector<Animation*> animations = animations_;
     for (Animation* animation : animations) {
@@ -175,13 +200,6 @@ void AnimationDriver::tick(int frames)
             timeline->dueFrame_ += timeline->every_;
         timeline->onFrame_(time);
     }
-    // Coarser from here on when only slower timelines are left, once each of
-    // them falls on the coarser grid, so none runs late.
-    const int stride = neededStride();
-    if (stride > stride_ && task_.isActive()
-        && std::all_of(timelines_.begin(), timelines_.end(),
-                       [&](const FrameTimeline* t) { return (t->dueFrame_ - frame_) % stride == 0; }))
-        wakeEvery(stride);
     updateTicking();
 }
 

@@ -24,11 +24,19 @@ public:
     virtual bool step(double now) = 0;
     // Jumps to the end.
     virtual void finish() = 0;
+    // The clock time from which a step could change what is on screen: the
+    // driver sleeps through the frames before it. Anything up to the next
+    // frame (the default) asks for every frame.
+    virtual double nextStepAt() const { return 0; }
 
 protected:
     void startRunning();
     void stopRunning();
     bool isRegistered() const { return driver_ != nullptr; }
+    // What nextStepAt() answers may have moved earlier.
+    void stepTimeChanged();
+    // The time of the latest frame of the driver's grid, up to now.
+    double frameTime() const;
 
 private:
     friend class AnimationDriver;
@@ -66,9 +74,10 @@ private:
 };
 
 // One frame clock for every animation of the process, on the AppContext's
-// scheduler and clock. It ticks only while something runs, so an idle
-// interface costs nothing, and wakes only on the frames that something needs
-// (every second frame while only a 30 fps meter runs).
+// scheduler and clock. Its frames lie on one 60 Hz grid; it wakes only on the
+// frames that something needs (every second frame while only a 30 fps meter
+// runs, none while a slow glide moves by less than a pixel), and not at all
+// while nothing runs, so an idle interface costs nothing.
 class AnimationDriver : public QObject {
     Q_OBJECT
 public:
@@ -84,10 +93,13 @@ public:
     // Takes every running animation to its end at once (timelines keep going).
     void finishAll();
     double now() const;
+    // The time of the latest frame of the grid up to now (now while idle).
+    double frameTime() const;
     // Frames of the 60 Hz grid passed since the driver was made.
     std::int64_t frameNumber() const { return frame_; }
-    // Grid frames between two wake-ups as now scheduled (0 while idle).
-    int framesPerWake() const { return task_.isActive() ? stride_ : 0; }
+    // Grid frames from the last wake-up to the next one as now planned (0
+    // while idle).
+    int framesPerWake() const { return ticking_ ? int(wakeFrame_ - frame_) : 0; }
     // The every-n-th-frame divisor nearest to a rate, for views that run
     // slower than the grid.
     static int framesForRate(double framesPerSecond);
@@ -99,11 +111,12 @@ private:
     void remove(Animation* animation);
     void add(FrameTimeline* timeline);
     void remove(FrameTimeline* timeline);
+    // Plans the next wake-up for the earliest frame that anything needs.
     void updateTicking();
-    int neededStride() const;
-    void wakeEvery(int stride);
-    // One wake-up, `frames` frames of the grid after the last.
-    void tick(int frames);
+    std::int64_t neededFrame() const;
+    double timeOfFrame(std::int64_t frame) const;
+    // One wake-up, on frame `frame` of the grid or later when it runs late.
+    void tick(std::int64_t frame);
 
     std::vector<Animation*> animations_;
     std::vector<FrameTimeline*> timelines_;
@@ -112,7 +125,12 @@ private:
     Animation* stepping_ = nullptr;
     bool steppingLeft_ = false;
     ScheduledTask task_;
+    // Between the first wake-up planned from idle and the return to idle.
+    bool ticking_ = false;
     std::int64_t frame_ = 0;
-    int stride_ = 1;
-    double lastWake_ = 0;
+    std::int64_t wakeFrame_ = 0;
+    // The grid: frame `originFrame_` fell at `origin_`; set anew whenever the
+    // driver starts from idle.
+    std::int64_t originFrame_ = 0;
+    double origin_ = 0;
 };

@@ -611,11 +611,20 @@ void MenuBarPlayerView::updateTarget(const QString& key)
 
 void MenuBarPlayerView::updateProgressBar()
 {
-    paintedFillWidth_ = fillWidth();
+    noteFillShown();
     update(progressBarExtent(knobShown_ || knob_.value() > 0).toAlignedRect());
 }
 
 double MenuBarPlayerView::fillWidth() const { return std::max(0.0, fill_.value() * layout_.progressBar.width()); }
+
+void MenuBarPlayerView::noteFillShown()
+{
+    paintedFillWidth_ = fillWidth();
+    // The glide then wakes the frame clock only when its end reaches the
+    // next device pixel.
+    const double pixels = layout_.progressBar.width() * devicePixelRatioF();
+    fill_.setShown(fill_.value(), pixels > 0 ? 1 / pixels : 0);
+}
 
 void MenuBarPlayerView::fillMoved()
 {
@@ -652,7 +661,7 @@ void MenuBarPlayerView::paintEvent(QPaintEvent* event)
     if (meets(progressBarExtent(knob))) {
         drawProgressBar(painter);
         knobShown_ = knob;
-        paintedFillWidth_ = fillWidth();
+        noteFillShown();
     }
 }
 

@@ -137,6 +137,8 @@ private:
     void updateTarget(const QString& key);
     void updateProgressBar();
     void fillMoved();
+    // Records the fill as now drawn.
+    void noteFillShown();
     double fillWidth() const;
 
     // Drawing.
@@ -187,7 +189,7 @@ private:
     QSize layoutSize_;
 
     // What the progress bar last drew.
-    mutable double paintedFillWidth_ = 0;
+    double paintedFillWidth_ = 0;
     mutable bool knobShown_ = false;
 
     struct BackgroundKey {
