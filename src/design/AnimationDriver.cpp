@@ -175,6 +175,7 @@ void AnimationDriver::tick(std::int64_t frame)
 {
     const double time = now();
     frame_ = frame;
+    ++wakeUps_;
     // Steps may start or end animations; walk a copy and skip the departed.
     const std::vector<Animation*> animations = animations_;
     for (Animation* animation : animations) {

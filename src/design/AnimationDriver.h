@@ -95,6 +95,8 @@ public:
     double now() const;
     // The time of the latest frame of the grid up to now (now while idle).
     double frameTime() const;
+    // Times the driver woke since it was made.
+    std::int64_t wakeUps() const { return wakeUps_; }
     // Frames of the 60 Hz grid passed since the driver was made.
     std::int64_t frameNumber() const { return frame_; }
     // Grid frames from the last wake-up to the next one as now planned (0
@@ -129,6 +131,7 @@ private:
     bool ticking_ = false;
     std::int64_t frame_ = 0;
     std::int64_t wakeFrame_ = 0;
+    std::int64_t wakeUps_ = 0;
     // The grid: frame `originFrame_` fell at `origin_`; set anew whenever the
     // driver starts from idle.
     std::int64_t originFrame_ = 0;

@@ -221,6 +221,74 @@ TEST_F(Animated, TimelinesRunOnTheSharedFramesAndTheClockWakesOnlyWhenNeeded)
     EXPECT_EQ(driver.framesPerWake(), 0);
 }
 
+TEST_F(Animated, AGlideThatMovesLessThanWhatShowsSleepsYetDrawsAndReadsAsIfSteppedEveryFrame)
+{
+    // Owners that draw only once the value has moved a "pixel" from what they
+    // drew; one tells its value what it drew, the other does not.
+    int now = 0;
+    struct Owner {
+        bool tells;
+        const int* clock;
+        AnimatedValue value{0};
+        std::vector<std::pair<int, double>> draws;
+        Owner(bool tellsValue, const int* frameClock)
+            : tells(tellsValue)
+            , clock(frameClock)
+        {
+            value.setOnChange([this] {
+                if (std::abs(value.value() - draws.back().second) >= 1.0)
+                    draw();
+            });
+            draw();
+        }
+        void draw()
+        {
+            draws.emplace_back(*clock, value.value());
+            if (tells)
+                value.setShown(value.value(), 1.0);
+        }
+    };
+    AnimationDriver& driver = AnimationDriver::shared();
+    const struct {
+        const char* name;
+        AnimationCurve curve;
+        double travel;
+        int mostWakeUps;
+    } cases[] = {
+        // Under a pixel: only its end wakes the clock.
+        {"linear, under a pixel", EaseCurve::linear(0.85), 0.6, 1},
+        {"linear, four pixels", EaseCurve::linear(0.85), 4.2, 5},
+        {"eased, three pixels", EaseCurve::easeInOut(0.5), 3.0, 4},
+        {"backwards, two pixels", EaseCurve::linear(0.85), -2.5, 3},
+        // Springs may turn back: they take every frame.
+        {"spring", Spring{0.3, 1, 0}, 3.0, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            Owner alone(true, &now);
+            const std::int64_t before = driver.wakeUps();
+            alone.value.animateTo(c.travel, c.curve);
+            test.advance(1.5);
+            EXPECT_LE(driver.wakeUps() - before, c.mostWakeUps);
+            EXPECT_EQ(alone.value.value(), c.travel);
+            EXPECT_FALSE(alone.value.isAnimating());
+        }
+        Owner sleepy(true, &now);
+        Owner eager(false, &now);
+        sleepy.value.animateTo(c.travel, c.curve);
+        eager.value.animateTo(c.travel, c.curve);
+        // Read between frames, as a repaint would: the same value.
+        for (now = 1; now <= 90; ++now) {
+            test.advance(1.0 / 60);
+            EXPECT_DOUBLE_EQ(sleepy.value.value(), eager.value.value()) << now;
+        }
+        // And drawn on the same frames with the same values.
+        EXPECT_EQ(sleepy.draws, eager.draws);
+        now = 0;
+    }
+}
+
 TEST(FrameRates, ARateRunsOnTheFrameNearestToItsPeriod)
 {
     const std::pair<double, int> cases[] = {

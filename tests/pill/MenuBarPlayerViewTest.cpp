@@ -693,8 +693,12 @@ TEST_F(PillRepaints, ALongTrackRepaintsThePillAtMostTwiceASecond)
 {
     startShown(30, false);
     ASSERT_GT(view->service()->duration(), 200);
+    const std::int64_t woken = AnimationDriver::shared().wakeUps();
     test.advance(1.0);
     EXPECT_LE(pill.regions.size(), 2u);
+    // The glide wakes the frame clock only for a pixel's step and its end,
+    // not on every frame of its 0.85 s.
+    EXPECT_LE(AnimationDriver::shared().wakeUps() - woken, 4);
     // What it repaints is the bar, never the whole pill.
     EXPECT_EQ(pill.covering(view->rect()), 0);
     for (const QRegion& region : pill.regions)
