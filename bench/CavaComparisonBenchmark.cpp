@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <numbers>
 #include <optional>
 #include <random>
@@ -42,26 +43,64 @@ struct Sample {
     double switches = 0;
 };
 
-// Summed over the threads alive now: run time (ns, from schedstat) and
-// context switches of both kinds.
-std::optional<Sample> sampleOf(pid_t pid)
-{
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    if (!tasks.exists())
-        return std::nullopt;
+struct ThreadSample {
+    QString name;
     Sample sample;
+};
+
+// Per thread alive now: run time (ns, from schedstat) and context switches
+// of both kinds.
+std::map<QString, ThreadSample> threadsOf(pid_t pid)
+{
+    std::map<QString, ThreadSample> threads;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        ThreadSample& thread = threads[tid];
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            thread.name = QString::fromUtf8(comm.readAll().trimmed());
         QFile schedstat(tasks.filePath(tid + QStringLiteral("/schedstat")));
         if (schedstat.open(QIODevice::ReadOnly))
-            sample.cpuSeconds += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+            thread.sample.cpuSeconds = schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
         QFile status(tasks.filePath(tid + QStringLiteral("/status")));
         if (!status.open(QIODevice::ReadOnly))
             continue;
         for (const QByteArray& line : status.readAll().split('\n'))
             if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-                sample.switches += line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+                thread.sample.switches += line.mid(line.indexOf(':') + 1).trimmed().toDouble();
     }
-    return sample;
+    return threads;
+}
+
+// Summed over the threads alive now.
+std::optional<Sample> sampleOf(pid_t pid)
+{
+    if (!QDir(QStringLiteral("/proc/%1/task").arg(pid)).exists())
+        return std::nullopt;
+    Sample sum;
+    for (const auto& [tid, thread] : threadsOf(pid)) {
+        sum.cpuSeconds += thread.sample.cpuSeconds;
+        sum.switches += thread.sample.switches;
+    }
+    return sum;
+}
+
+// Where a process spends its time and wake-ups, thread by thread, over one
+// more window.
+void printThreads(const char* who, pid_t pid, double seconds)
+{
+    const auto before = threadsOf(pid);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const auto after = threadsOf(pid);
+    std::printf("%s by thread over %.0f s:\n", who, seconds);
+    for (const auto& [tid, thread] : after) {
+        const auto was = before.find(tid);
+        const Sample start = was == before.end() ? Sample{} : was->second.sample;
+        const double cpu = 100 * (thread.sample.cpuSeconds - start.cpuSeconds) / seconds;
+        const double wakeups = (thread.sample.switches - start.switches) / seconds;
+        if (cpu >= 0.01 || wakeups >= 0.5)
+            std::printf("  %-16s %6.2f %% %7.1f wk/s\n", qPrintable(thread.name), cpu, wakeups);
+    }
 }
 
 // About 30 s of something like music: a 128 bpm kick, hats, a bass line and a
@@ -200,6 +239,8 @@ struct Program {
         options.environment.insert("DISPLAY", xvfb.display().toLatin1());
         options.environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address().toLatin1());
         options.environment.insert("QT_QPA_PLATFORM", "xcb");
+        // Where the program's own output goes, to look into a run.
+        options.outputFile = qgetenv("ORVELLA_BENCH_PROGRAM_OUTPUT");
         process = std::make_unique<ChildProcess>(options);
         X11Probe probe(xvfb.display());
         const auto deadline = Clock::now() + std::chrono::seconds(20);
@@ -323,6 +364,8 @@ int main(int argc, char** argv)
                     *std::max_element(cpuRatios.begin(), cpuRatios.end()),
                     *std::min_element(wakeRatios.begin(), wakeRatios.end()),
                     *std::max_element(wakeRatios.begin(), wakeRatios.end()));
+        printThreads("the program", program.process->pid(), seconds);
+        printThreads("cava", cava.pid(), seconds);
         std::printf("sink latency, program's server: %s with mpv alone, %s while the program captures\n",
                     qPrintable(latencyText(programSinkBefore)), qPrintable(latencyText(programSinkDuring)));
         std::printf("sink latency, cava's server:    %s with mpv alone, %s while cava captures\n",
@@ -351,6 +394,7 @@ int main(int argc, char** argv)
             wake.push_back(rates[0].wakeups);
         }
         std::printf("median: %.3f %% of a core, %.1f wake-ups/s\n", median(cpu), median(wake));
+        printThreads("the program", program.process->pid(), seconds);
     }
     return 0;
 }

@@ -21,7 +21,7 @@ AppDelegate* delegate = nullptr;
 
 int main(int argc, char** argv)
 {
-    const DisplayChoice display = DisplayChoice::forThisProcess();
+    DisplayChoice display = DisplayChoice::forThisProcess();
     if (display.outcome == DisplayChoice::Outcome::noDisplay) {
         std::fprintf(stderr, "%s\n", DisplayChoice::noDisplaySentence().toLocal8Bit().constData());
         return DisplayChoice::kNoDisplayExitStatus;
@@ -35,6 +35,7 @@ int main(int argc, char** argv)
     // The sign-in web view needs this before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    display.restoreEnvironment();
     process::app = &application;
     QApplication::setDesktopFileName(QStringLiteral("orvella"));
     QApplication::setApplicationVersion(BuildInfo::version());

@@ -18,6 +18,8 @@ struct DisplayChoice {
     static constexpr int kNoDisplayExitStatus = 2;
 
     Outcome outcome = Outcome::asConfigured;
+    // Whether apply() turned shared-memory images off.
+    bool setNoSharedImages = false;
 
     struct Environment {
         QByteArray display; // DISPLAY
@@ -30,8 +32,16 @@ struct DisplayChoice {
     // From this process's environment, trying the X server once.
     static DisplayChoice forThisProcess();
 
-    // Sets QT_QPA_PLATFORM for the outcomes that run on X11.
-    void apply() const;
+    // Sets QT_QPA_PLATFORM for the outcomes that run on X11, and keeps Qt's
+    // X11 connection off shared-memory images: the pill's repaints are a few
+    // hundred pixels, and each shared-memory transfer costs a completion
+    // event that wakes two threads, thirty times a second while the bars
+    // move. A value the user set stays theirs.
+    void apply();
+    // Once the application object exists: takes back what apply() set for
+    // Qt's connection alone, so programs started from here (a browser for a
+    // sign-in) get the user's environment.
+    void restoreEnvironment() const;
     // The line for standard error when there is no display.
     static QString noDisplaySentence();
     // The debug-log line for a Wayland session; empty otherwise.

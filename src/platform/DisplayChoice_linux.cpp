@@ -40,10 +40,26 @@ DisplayChoice DisplayChoice::forThisProcess()
     });
 }
 
-void DisplayChoice::apply() const
+namespace {
+constexpr char kNoSharedImages[] = "QT_XCB_NO_MITSHM";
+}
+
+void DisplayChoice::apply()
 {
-    if (outcome == Outcome::x11 || outcome == Outcome::xwayland)
+    const bool onX11 = outcome == Outcome::x11 || outcome == Outcome::xwayland;
+    if (onX11)
         qputenv("QT_QPA_PLATFORM", "xcb");
+    const bool xcb = onX11 || (outcome == Outcome::asConfigured && qgetenv("QT_QPA_PLATFORM") == "xcb");
+    if (xcb && !qEnvironmentVariableIsSet(kNoSharedImages)) {
+        qputenv(kNoSharedImages, "1");
+        setNoSharedImages = true;
+    }
+}
+
+void DisplayChoice::restoreEnvironment() const
+{
+    if (setNoSharedImages)
+        qunsetenv(kNoSharedImages);
 }
 
 QString DisplayChoice::noDisplaySentence()

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +50,44 @@ TEST(DisplayChoice, OnlyTheX11OutcomesChooseQtsPlatform)
     DisplayChoice{Outcome::xwayland}.apply();
     EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), "xcb");
     qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+TEST(DisplayChoice, QtsX11ConnectionGoesWithoutSharedImagesAndChildrenGetTheUsersEnvironment)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    struct Case {
+        const char* name;
+        Outcome outcome;
+        QByteArray configured; // QT_QPA_PLATFORM before
+        std::optional<QByteArray> users; // QT_XCB_NO_MITSHM before
+        std::optional<QByteArray> whileStarting; // after apply()
+    };
+    const Case cases[] = {
+        {"X11", Outcome::x11, "", std::nullopt, "1"},
+        {"XWayland", Outcome::xwayland, "", std::nullopt, "1"},
+        {"xcb by hand", Outcome::asConfigured, "xcb", std::nullopt, "1"},
+        {"another platform by hand", Outcome::asConfigured, "offscreen", std::nullopt, std::nullopt},
+        {"the user's own value", Outcome::x11, "", "0", "0"},
+    };
+    auto current = []() -> std::optional<QByteArray> {
+        if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+            return std::nullopt;
+        return qgetenv("QT_XCB_NO_MITSHM");
+    };
+    for (const Case& c : cases) {
+        qputenv("QT_QPA_PLATFORM", c.configured);
+        if (c.users)
+            qputenv("QT_XCB_NO_MITSHM", *c.users);
+        else
+            qunsetenv("QT_XCB_NO_MITSHM");
+        DisplayChoice choice{c.outcome};
+        choice.apply();
+        EXPECT_EQ(current(), c.whileStarting) << c.name;
+        choice.restoreEnvironment();
+        EXPECT_EQ(current(), c.users) << c.name;
+    }
+    qunsetenv("QT_XCB_NO_MITSHM");
+    qputenv("QT_QPA_PLATFORM", platform);
 }
 
 } // namespace
