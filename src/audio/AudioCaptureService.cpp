@@ -130,8 +130,12 @@ void AudioCaptureService::startSampler()
     Scheduler& scheduler = AppContext::current().scheduler();
     firstStep_ = ScheduledTask(&scheduler, scheduler.after(kFirstStepDelay, this, [this] {
         queueStep();
+        // The analysis clock ticks on the sampler's own thread; only the
+        // results come to the GUI thread.
         Scheduler& repeating = AppContext::current().scheduler();
-        sampler_ = ScheduledTask(&repeating, repeating.every(kStepInterval, this, [this] { queueStep(); }));
+        const quint64 generation = generation_.load();
+        sampler_ = ScheduledTask(
+            &repeating, repeating.everyOn(samplerQueue_, kStepInterval, [this, generation] { runStep(generation); }));
     }));
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Scheduler.h"
 
 #include "platform/Clock.h"
+#include "platform/SerialQueue.h"
 
 #include <QTimer>
 
@@ -41,6 +42,15 @@ QtScheduler::~QtScheduler()
 {
     for (auto& [id, timer] : timers_)
         delete timer.data();
+    for (auto& [id, timer] : queueTimers_)
+        timer.first->stopTimer(timer.second);
+}
+
+Scheduler::TaskId QtScheduler::everyOn(SerialQueue& queue, double seconds, std::function<void()> work)
+{
+    const TaskId id = nextId_++;
+    queueTimers_[id] = {&queue, queue.startTimer(seconds, std::move(work))};
+    return id;
 }
 
 Scheduler::TaskId QtScheduler::after(double seconds, QObject* owner, std::function<void()> work)
@@ -77,6 +87,11 @@ Scheduler::TaskId QtScheduler::start(double seconds, bool repeating, QObject* ow
 
 void QtScheduler::cancel(TaskId id)
 {
+    if (auto queued = queueTimers_.find(id); queued != queueTimers_.end()) {
+        queued->second.first->stopTimer(queued->second.second);
+        queueTimers_.erase(queued);
+        return;
+    }
     auto it = timers_.find(id);
     if (it == timers_.end())
         return;
@@ -89,6 +104,8 @@ void QtScheduler::cancel(TaskId id)
 
 bool QtScheduler::isScheduled(TaskId id) const
 {
+    if (queueTimers_.count(id))
+        return true;
     auto it = timers_.find(id);
     return it != timers_.end() && it->second && it->second->isActive();
 }
@@ -116,6 +133,11 @@ Scheduler::TaskId ManualScheduler::every(double seconds, QObject* owner, std::fu
     // A repeat of zero would never let time move on.
     const double interval = std::isfinite(seconds) && seconds > 0.001 ? seconds : 0.001;
     return add(interval, interval, owner, std::move(work));
+}
+
+Scheduler::TaskId ManualScheduler::everyOn(SerialQueue& queue, double seconds, std::function<void()> work)
+{
+    return every(seconds, nullptr, [&queue, work = std::move(work)] { queue.async(work); });
 }
 
 void ManualScheduler::cancel(TaskId id) { tasks_.erase(id); }

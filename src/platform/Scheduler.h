@@ -11,6 +11,7 @@
 class Clock;
 class QTimer;
 class ManualClock;
+class SerialQueue;
 
 // Every delay and repeat of the program goes through a Scheduler. Work runs
 // on the GUI thread and is tied to an owner: once the owner is destroyed the
@@ -23,6 +24,9 @@ public:
 
     virtual TaskId after(double seconds, QObject* owner, std::function<void()> work) = 0;
     virtual TaskId every(double seconds, QObject* owner, std::function<void()> work) = 0;
+    // Repeats `work` on `queue`'s own thread, so that nothing wakes the GUI
+    // thread for it. Cancel it before the queue goes.
+    virtual TaskId everyOn(SerialQueue& queue, double seconds, std::function<void()> work) = 0;
     virtual void cancel(TaskId id) = 0;
     virtual bool isScheduled(TaskId id) const = 0;
 };
@@ -55,6 +59,7 @@ public:
     ~QtScheduler() override;
     TaskId after(double seconds, QObject* owner, std::function<void()> work) override;
     TaskId every(double seconds, QObject* owner, std::function<void()> work) override;
+    TaskId everyOn(SerialQueue& queue, double seconds, std::function<void()> work) override;
     void cancel(TaskId id) override;
     bool isScheduled(TaskId id) const override;
 
@@ -62,6 +67,7 @@ private:
     TaskId start(double seconds, bool repeating, QObject* owner, std::function<void()> work);
     TaskId nextId_ = 1;
     std::map<TaskId, QPointer<QTimer>> timers_;
+    std::map<TaskId, std::pair<SerialQueue*, std::uint64_t>> queueTimers_;
 };
 
 // Runs work only when the test advances time. Tasks due at the same instant
@@ -72,6 +78,9 @@ public:
 
     TaskId after(double seconds, QObject* owner, std::function<void()> work) override;
     TaskId every(double seconds, QObject* owner, std::function<void()> work) override;
+    // Each repeat falls due on the manual clock and hands the work to the
+    // queue.
+    TaskId everyOn(SerialQueue& queue, double seconds, std::function<void()> work) override;
     void cancel(TaskId id) override;
     bool isScheduled(TaskId id) const override;
 

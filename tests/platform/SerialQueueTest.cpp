@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 TEST(SerialQueue, RunsBlocksOneAtATimeInOrderOffTheCallersThread)
@@ -38,4 +42,58 @@ TEST(SerialQueue, DestructionFinishesQueuedWork)
             queue.async([&done] { ++done; });
     }
     EXPECT_EQ(done, 50);
+}
+
+TEST(SerialQueue, ATimerRunsOnTheQueueBetweenBlocksAndNoRunStartsOnceStopped)
+{
+    SerialQueue queue(QStringLiteral("q"));
+    std::mutex mutex;
+    std::condition_variable changed;
+    int stoppedRuns = 0;
+    int witnessRuns = 0;
+    std::atomic<bool> overlapped{false};
+    std::atomic<int> concurrent{0};
+    bool offQueue = false;
+    auto await = [&](const std::function<bool()>& done) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), done);
+    };
+    auto exclusive = [&](const std::function<void()>& work) {
+        if (++concurrent > 1)
+            overlapped = true;
+        work();
+        --concurrent;
+    };
+    const SerialQueue::TimerId stopped = queue.startTimer(0.005, [&] {
+        exclusive([&] {
+            std::lock_guard lock(mutex);
+            offQueue |= !queue.isCurrent();
+            ++stoppedRuns;
+        });
+        changed.notify_all();
+    });
+    for (int i = 0; i < 50; ++i)
+        queue.async([&] { exclusive([] {}); });
+    ASSERT_TRUE(await([&] { return stoppedRuns >= 3; }));
+    queue.stopTimer(stopped);
+    queue.drain();
+    const int runsAtStop = [&] {
+        std::lock_guard lock(mutex);
+        return stoppedRuns;
+    }();
+    // A second timer of the same period runs several times: had the first
+    // still been there, it would have run too.
+    const SerialQueue::TimerId witness = queue.startTimer(0.005, [&] {
+        {
+            std::lock_guard lock(mutex);
+            ++witnessRuns;
+        }
+        changed.notify_all();
+    });
+    ASSERT_TRUE(await([&] { return witnessRuns >= 5; }));
+    queue.stopTimer(witness);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(stoppedRuns, runsAtStop);
+    EXPECT_FALSE(overlapped);
+    EXPECT_FALSE(offQueue);
 }
