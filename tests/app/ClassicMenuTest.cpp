@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QMenu>
 
+#include <limits>
+
 namespace {
 
 using ClassicMenu = MenuFixture;
@@ -138,8 +140,14 @@ TEST_F(ClassicMenu, SleepTimerRowsCarryTheirMinutesAndTheCancelRowShowsTheTimeLe
     EXPECT_EQ(running.items.back().title, "Cancel Timer (14:59 left)");
     EXPECT_EQ(running.items.back().action, "cancelSleepTimer");
 
-    const std::pair<double, const char*> cases[] = {
-        {905, "15:05"}, {59.9, "0:59"}, {0.4, "0:00"}, {5400, "90:00"}, {3601, "60:01"}};
+    const std::pair<double, const char*> cases[] = {{905, "15:05"},
+                                                    {59.9, "0:59"},
+                                                    {0.4, "0:00"},
+                                                    {5400, "90:00"},
+                                                    {3601, "60:01"},
+                                                    {-5, "0:00"},
+                                                    {std::numeric_limits<double>::quiet_NaN(), "0:00"},
+                                                    {std::numeric_limits<double>::infinity(), "0:00"}};
     for (const auto& [seconds, shown] : cases)
         EXPECT_EQ(ClassicMenuBuilder::cancelTimerTitle(seconds), QStringLiteral("Cancel Timer (%1 left)").arg(shown))
             << seconds;
