@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -339,18 +340,46 @@ struct ConnectedAccount {
     }
 };
 
-TEST_F(ClassicMenu, AConnectedAccountShowsLoadingUntilTheQueueArrives)
+// The Up Next rows of one menu: the classic titles, or the glass rows
+// described by kind.
+struct UpNextOfAMenu {
+    const char* name;
+    std::function<QStringList(AppDelegate&)> rows;
+    QStringList loading;
+    QStringList loaded;
+};
+
+struct UpNextWhileLoading : MenuFixture, ::testing::WithParamInterface<UpNextOfAMenu> {};
+
+TEST_P(UpNextWhileLoading, AConnectedAccountShowsLoadingUntilTheQueueArrives)
 {
     ConnectedAccount account(test);
     account.webAPI.hold();
     launch();
     play(App::spotify, "Song", "Band");
-    const MenuModel first = delegate->buildMenu();
-    EXPECT_EQ(titles(submenuOf(first, "Up Next")), QStringList{"Loading\u2026"});
+    EXPECT_EQ(GetParam().rows(*delegate), GetParam().loading);
     ASSERT_TRUE(waitFor([&] { return !account.webAPI.requests().isEmpty(); }));
     account.webAPI.release();
     ASSERT_TRUE(waitFor([&] { return !SpotifyAPI::shared().cachedQueue().isEmpty(); }));
-    EXPECT_EQ(titles(submenuOf(delegate->buildMenu(), "Up Next")), QStringList{"Coming \u2014 Up"});
+    EXPECT_EQ(GetParam().rows(*delegate), GetParam().loaded);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BothMenus, UpNextWhileLoading,
+    ::testing::Values(UpNextOfAMenu{"classic",
+                                    [](AppDelegate& d) { return titles(submenuOf(d.buildMenu(), "Up Next")); },
+                                    {"Loading\u2026"},
+                                    {"Coming \u2014 Up"}},
+                      UpNextOfAMenu{"glass",
+                                    [](AppDelegate& d) {
+                                        for (const OrvellaMenuItem& item : d.buildLiquidGlassItems())
+                                            if (const auto* sub = std::get_if<OrvellaMenuItem::Submenu>(&item.kind);
+                                                sub && sub->title == "Up Next")
+                                                return describe(sub->children);
+                                        return QStringList{"no Up Next"};
+                                    },
+                                    {"[info] Loading\u2026"},
+                                    {"[action] Coming \u2014 Up"}}),
+    [](const ::testing::TestParamInfo<UpNextOfAMenu>& param) { return std::string(param.param.name); });
 
 } // namespace
