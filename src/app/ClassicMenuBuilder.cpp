@@ -7,15 +7,13 @@
 #include "library/RecentlyPlayedManager.h"
 #include "nowplaying/AudioSourceManager.h"
 #include "nowplaying/NowPlayingService.h"
+#include "nowplaying/TrackTimeText.h"
 #include "online/SpotifyAPI.h"
 #include "online/SpotifyAuthManager.h"
 #include "panels/MenuVisibilityManager.h"
 #include "panels/WidgetManager.h"
 
 #include <QPointer>
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -142,12 +140,7 @@ QString ClassicMenuBuilder::trackTitle(const QString& title, const QString& arti
 
 QString ClassicMenuBuilder::cancelTimerTitle(double remainingSeconds)
 {
-    // Truncated to whole seconds; held in range so the conversion is defined.
-    const double whole = std::isfinite(remainingSeconds) ? std::trunc(std::clamp(remainingSeconds, 0.0, 1.0e12)) : 0.0;
-    const auto seconds = qint64(whole);
-    return QStringLiteral("Cancel Timer (%1:%2 left)")
-        .arg(seconds / 60)
-        .arg(QString::asprintf("%02lld", static_cast<long long>(seconds % 60)));
+    return QStringLiteral("Cancel Timer (%1 left)").arg(TrackTimeText::minutesSeconds(remainingSeconds));
 }
 
 QString ClassicMenuBuilder::streakText(int days)

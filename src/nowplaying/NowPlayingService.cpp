@@ -25,7 +25,6 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QUrl>
@@ -43,8 +42,6 @@ const QString kSpotifyNotification = PlayerApps::notificationName(PlayerApp::spo
 const QString kNotPlaying = QStringLiteral("Not Playing");
 const QString kSystemAudioTitle = QStringLiteral("System Audio");
 const QString kPermissionKeyPrefix = QStringLiteral("orvella.permission.granted.");
-const QString kAutomationSettings =
-    QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Automation");
 const QString kSpotifySearch = QStringLiteral("https://open.spotify.com/search/");
 const QString kMusicSearch = QStringLiteral("https://music.apple.com/search?term=");
 const QString kSeparator = QStringLiteral("|||");
@@ -276,16 +273,12 @@ void NowPlayingService::requestAccess(const QString& targetAppName)
     if (targetAppName != PlayerScripts::appName(PlayerScripts::App::music)
         && targetAppName != PlayerScripts::appName(PlayerScripts::App::spotify))
         return;
-    QPointer<AppContext> context = &AppContext::current();
-    Permissions* permissions = context->platform().permissions.get();
-    QThreadPool::globalInstance()->start([context, permissions, targetAppName] {
-        const std::optional<int> error = permissions->requestAutomation(targetAppName);
-        if (error && *error == Permissions::kRefused && context)
-            dispatchMain(context.data(), [] { openAutomationSettings(); });
-    });
+    // A refusal has no settings page to send the user to here; the cards'
+    // poll shows the answer.
+    Permissions* permissions = AppContext::current().platform().permissions.get();
+    QThreadPool::globalInstance()->start(
+        [permissions, targetAppName] { permissions->requestAutomation(targetAppName); });
 }
-
-void NowPlayingService::openAutomationSettings() { workspace().open(QUrl(kAutomationSettings)); }
 
 void NowPlayingService::dlog(const QString& message) { AppContext::current().log().enqueue(message); }
 

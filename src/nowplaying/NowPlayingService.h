@@ -87,7 +87,6 @@ public:
     // Automation permission.
     static bool hasAccess(const QString& bundleId);
     static void requestAccess(const QString& targetAppName);
-    static void openAutomationSettings();
 
     // Player selection and its entry points.
     void refresh();

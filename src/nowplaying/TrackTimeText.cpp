@@ -12,10 +12,8 @@ constexpr double kLongestSeconds = 9.0e18;
 
 qint64 wholeSeconds(double seconds)
 {
-    if (!std::isfinite(seconds) && seconds > 0)
-        return static_cast<qint64>(kLongestSeconds);
-    if (!(seconds > 0))
-        return 0; // NaN, negative infinity and every negative time
+    if (!std::isfinite(seconds) || !(seconds > 0))
+        return 0; // NaN, both infinities and every negative time
     return static_cast<qint64>(std::min(std::trunc(seconds), kLongestSeconds));
 }
 

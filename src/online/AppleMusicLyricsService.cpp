@@ -4,6 +4,7 @@
 #include "online/LyricText.h"
 #include "platform/AppContext.h"
 #include "platform/DebugLog.h"
+#include "platform/OutsideText.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -72,7 +73,7 @@ public:
         if (name == u"span") {
             if (!inWord_)
                 return;
-            const QString trimmed = wordTextBuffer_.trimmed();
+            const QString trimmed = OutsideText::cut(wordTextBuffer_.trimmed());
             if (!trimmed.isEmpty())
                 wordsThisLine_.append(LyricWord{wordStart_, wordEnd_, trimmed});
             lineTextBuffer_ += wordTextBuffer_;
@@ -81,7 +82,7 @@ public:
             inLine_ = false;
             QString text = lineTextBuffer_;
             text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            text = LyricText::trimBlanks(text);
+            text = OutsideText::cut(LyricText::trimBlanks(text));
             if (text.isEmpty() && wordsThisLine_.isEmpty())
                 return;
             std::optional<QList<LyricWord>> words;

@@ -1,6 +1,7 @@
 #include "online/LrcParser.h"
 
 #include "online/LyricText.h"
+#include "platform/OutsideText.h"
 
 #include <QTextBoundaryFinder>
 
@@ -76,7 +77,7 @@ void parseLine(QStringView line, QList<SyncedLyric>& entries)
     }
     if (times.isEmpty())
         return;
-    const QString text = LyricText::trimBlanks(line.sliced(cursor));
+    const QString text = OutsideText::cut(LyricText::trimBlanks(line.sliced(cursor)));
     for (double time : times)
         entries.append(SyncedLyric{time, text, std::nullopt});
 }

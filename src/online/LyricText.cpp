@@ -1,5 +1,7 @@
 #include "online/LyricText.h"
 
+#include "platform/OutsideText.h"
+
 #include <limits>
 
 namespace LyricText {
@@ -47,6 +49,22 @@ QString trimBlanks(QStringView text)
     while (end > begin && isBlank(text[end - 1]))
         --end;
     return text.sliced(begin, end - begin).toString();
+}
+
+QString cutEachLine(const QString& text)
+{
+    QString out;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool atEnd = i == text.size();
+        if (!atEnd && text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\r'))
+            continue;
+        out += OutsideText::cut(text.sliced(lineStart, i - lineStart));
+        if (!atEnd)
+            out += text[i];
+        lineStart = i + 1;
+    }
+    return out;
 }
 
 } // namespace LyricText

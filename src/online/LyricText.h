@@ -14,4 +14,8 @@ std::optional<qint64> wholeNumber(QStringView text);
 // Strips tabs and Unicode space separators (Zs) at both ends; nothing else.
 QString trimBlanks(QStringView text);
 
+// Each line (ended by LF, CR LF or a lone CR) cut as any outside text is;
+// the line ends stay as they were.
+QString cutEachLine(const QString& text);
+
 } // namespace LyricText

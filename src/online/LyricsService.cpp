@@ -2,6 +2,7 @@
 
 #include "online/AppleMusicLyricsService.h"
 #include "online/LrcParser.h"
+#include "online/LyricText.h"
 #include "platform/AppContext.h"
 #include "platform/DebugLog.h"
 #include "platform/MainQueue.h"
@@ -235,7 +236,7 @@ Lyrics LyricsService::parseAPIResponse(const QJsonObject& json, const QString& t
     Lyrics lyrics{title, artist, {}, std::nullopt};
     const QJsonValue plain = json.value(QStringLiteral("plainLyrics"));
     if (plain.isString())
-        lyrics.plain = plain.toString();
+        lyrics.plain = LyricText::cutEachLine(plain.toString());
     const QJsonValue synced = json.value(QStringLiteral("syncedLyrics"));
     if (synced.isString())
         lyrics.synced = parseSyncedLyrics(synced.toString());

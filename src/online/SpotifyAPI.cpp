@@ -5,6 +5,7 @@
 #include "platform/DebugLog.h"
 #include "platform/HttpPolicy.h"
 #include "platform/NotificationCenter.h"
+#include "platform/OutsideText.h"
 #include "platform/SystemLog.h"
 
 #include <QJsonDocument>
@@ -155,7 +156,8 @@ QList<SpotifyAPI::UpNextTrack> SpotifyAPI::parseQueue(const QJsonArray& entries)
         for (const QJsonValue& artist : entry.value(QStringLiteral("artists")).toArray())
             if (const QJsonValue artistName = artist.toObject().value(QStringLiteral("name")); artistName.isString())
                 artists.append(artistName.toString());
-        tracks.append(UpNextTrack{name.toString(), artists.join(QStringLiteral(", ")), i + 1});
+        tracks.append(UpNextTrack{OutsideText::cut(name.toString()),
+                                  OutsideText::cut(artists.join(QStringLiteral(", "))), i + 1});
     }
     return tracks;
 }

@@ -10,21 +10,17 @@
 #include "nowplaying/NowPlayingService.h"
 #include "platform/AppContext.h"
 #include "platform/Permissions.h"
-#include "platform/Workspace.h"
+#include "platform/PlayerApp.h"
 #include "windows/PermissionCard.h"
 
 #include <QLabel>
 #include <QMouseEvent>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
 
 namespace {
-
-const QString kAccessibilitySettings =
-    QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility");
 
 // The system's standard named colours.
 const QColor kPink(255, 45, 85);
@@ -86,11 +82,11 @@ OnboardingView::OnboardingView(std::function<void()> onComplete, QWidget* parent
         cardStack->addWidget(card);
     };
     addCard("music.note", kPink, "Apple Music Access", "Read now-playing info and control playback in Apple Music",
-            Action::permissionOf([] { return NowPlayingService::hasAccess(QStringLiteral("com.apple.Music")); },
-                                 [] { NowPlayingService::requestAccess(QStringLiteral("Music")); }));
+            Action::permissionOf([] { return NowPlayingService::hasAccess(PlayerApps::bundleId(PlayerApp::music)); },
+                                 [] { NowPlayingService::requestAccess(PlayerApps::appName(PlayerApp::music)); }));
     addCard("music.note.list", kGreen, "Spotify Access", "Read now-playing info and control playback in Spotify",
-            Action::permissionOf([] { return NowPlayingService::hasAccess(QStringLiteral("com.spotify.client")); },
-                                 [] { NowPlayingService::requestAccess(QStringLiteral("Spotify")); }));
+            Action::permissionOf([] { return NowPlayingService::hasAccess(PlayerApps::bundleId(PlayerApp::spotify)); },
+                                 [] { NowPlayingService::requestAccess(PlayerApps::appName(PlayerApp::spotify)); }));
     addCard("speaker.wave.2", kGreen, "Audio Device Access", "Switch audio output devices from the menu bar",
             Action::none());
     addCard("chart.bar.fill", kPurple, "Anonymous Usage Data",
@@ -101,11 +97,11 @@ OnboardingView::OnboardingView(std::function<void()> onComplete, QWidget* parent
             "React to actual audio (reads the sound output). Off = synthetic animation.",
             Action::choiceOf([] { AudioBridge::shared().setEnabled(true); },
                              [] { AudioBridge::shared().setEnabled(false); }));
-    addCard(
-        "command", kBlue, "Accessibility",
-        "Optional. Lets Orvella control browser videos and other media via media keys.",
-        Action::permissionOf([] { return AppContext::current().platform().permissions->isAccessibilityTrusted(); },
-                             [] { AppContext::current().platform().workspace->open(QUrl(kAccessibilitySettings)); }));
+    // There is no settings page for it here, so nothing to press.
+    addCard("command", kBlue, "Accessibility",
+            "Optional. Lets Orvella control browser videos and other media via media keys.", Action::permissionOf([] {
+                return AppContext::current().platform().permissions->isAccessibilityTrusted();
+            }));
     stack->addLayout(cardStack);
     // Never touching the button, also when the texts need all the height.
     stack->addSpacing(kMinimumGapAboveButton);

@@ -313,16 +313,19 @@ void PermissionCard::rebuildActionButton(double fadeSeconds)
         break;
     case PermissionAction::Kind::permission:
         // No "Change" beside the check mark: there is no settings page here
-        // for it to open.
+        // for it to open. For the same reason a permission nobody can grant
+        // from here offers no "Grant" either.
         if (permissionGranted_)
             control = paddedCheck();
-        else
+        else if (action_.grant)
             control = makeButton(QStringLiteral("Grant"), action_.grant);
         break;
     case PermissionAction::Kind::noActionNeeded:
         control = paddedCheck();
         break;
     }
+    if (!control)
+        return;
     control->setParent(this);
     control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     actionButton_ = control;

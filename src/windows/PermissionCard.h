@@ -33,7 +33,8 @@ public:
 
         static PermissionAction grantOnly(std::function<void()> grant);
         static PermissionAction choiceOf(std::function<void()> allow, std::function<void()> deny);
-        static PermissionAction permissionOf(std::function<bool()> check, std::function<void()> grant);
+        // Without `grant`, the card only shows whether it is granted.
+        static PermissionAction permissionOf(std::function<bool()> check, std::function<void()> grant = {});
         static PermissionAction none();
     };
 
@@ -57,7 +58,7 @@ public:
 
     // The trailing control's buttons by their text; none when not shown.
     QWidget* button(const QString& text) const;
-    // The trailing control as it stands.
+    // The trailing control as it stands; none while there is nothing to offer.
     QWidget* control() const { return actionButton_; }
     ClampedText* titleText() const { return titleText_; }
     ClampedText* descriptionText() const { return descriptionText_; }

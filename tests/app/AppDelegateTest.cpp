@@ -13,6 +13,7 @@
 #include "platform/StatusBar.h"
 #include "platform/UserDefaults.h"
 #include "support/FakePlayerHost.h"
+#include "support/FakeWidgetWindow.h"
 #include "support/TestContext.h"
 #include "windows/OnboardingWindowController.h"
 
@@ -28,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -106,6 +108,36 @@ TEST_F(Launched, OnceCompletedTheWalkthroughStaysClosed)
     EXPECT_EQ(OnboardingWindowController::current(), nullptr);
     EXPECT_NE(item(), nullptr);
 }
+
+struct StoredWidget {
+    const char* name;
+    std::optional<bool> storedOn;
+    int windows;
+};
+
+struct WidgetAtLaunch : Launched, ::testing::WithParamInterface<StoredWidget> {};
+
+TEST_P(WidgetAtLaunch, TheWidgetComesBackOnlyWhenItWasOnAtQuit)
+{
+    defaults().setBool(OnboardingWindowController::kCompleteKey, true);
+    if (GetParam().storedOn)
+        defaults().setBool(WidgetManager::kEnabledKey, *GetParam().storedOn);
+    auto windows = std::make_shared<FakeWidgetWindowJournal>();
+    WidgetManager::shared().setWindowFactory(FakeWidgetWindow::factory(windows));
+    launch();
+    ASSERT_EQ(windows->alive(), GetParam().windows);
+    if (GetParam().windows) {
+        EXPECT_EQ(windows->windows[0].service, &service());
+        EXPECT_EQ(windows->windows[0].orderedFront, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredSwitch, WidgetAtLaunch,
+                         ::testing::Values(StoredWidget{"OnAtQuit", true, 1}, StoredWidget{"OffAtQuit", false, 0},
+                                           StoredWidget{"NeverTurnedOn", std::nullopt, 0}),
+                         [](const ::testing::TestParamInfo<StoredWidget>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(Launched, TheStatusItemHoldsThePillAtItsWidth)
 {

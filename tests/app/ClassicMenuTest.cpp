@@ -15,6 +15,9 @@
 #include <QAction>
 #include <QMenu>
 
+#include <functional>
+#include <limits>
+
 namespace {
 
 using ClassicMenu = MenuFixture;
@@ -138,8 +141,14 @@ TEST_F(ClassicMenu, SleepTimerRowsCarryTheirMinutesAndTheCancelRowShowsTheTimeLe
     EXPECT_EQ(running.items.back().title, "Cancel Timer (14:59 left)");
     EXPECT_EQ(running.items.back().action, "cancelSleepTimer");
 
-    const std::pair<double, const char*> cases[] = {
-        {905, "15:05"}, {59.9, "0:59"}, {0.4, "0:00"}, {5400, "90:00"}, {3601, "60:01"}};
+    const std::pair<double, const char*> cases[] = {{905, "15:05"},
+                                                    {59.9, "0:59"},
+                                                    {0.4, "0:00"},
+                                                    {5400, "90:00"},
+                                                    {3601, "60:01"},
+                                                    {-5, "0:00"},
+                                                    {std::numeric_limits<double>::quiet_NaN(), "0:00"},
+                                                    {std::numeric_limits<double>::infinity(), "0:00"}};
     for (const auto& [seconds, shown] : cases)
         EXPECT_EQ(ClassicMenuBuilder::cancelTimerTitle(seconds), QStringLiteral("Cancel Timer (%1 left)").arg(shown))
             << seconds;
@@ -331,18 +340,46 @@ struct ConnectedAccount {
     }
 };
 
-TEST_F(ClassicMenu, AConnectedAccountShowsLoadingUntilTheQueueArrives)
+// The Up Next rows of one menu: the classic titles, or the glass rows
+// described by kind.
+struct UpNextOfAMenu {
+    const char* name;
+    std::function<QStringList(AppDelegate&)> rows;
+    QStringList loading;
+    QStringList loaded;
+};
+
+struct UpNextWhileLoading : MenuFixture, ::testing::WithParamInterface<UpNextOfAMenu> {};
+
+TEST_P(UpNextWhileLoading, AConnectedAccountShowsLoadingUntilTheQueueArrives)
 {
     ConnectedAccount account(test);
     account.webAPI.hold();
     launch();
     play(App::spotify, "Song", "Band");
-    const MenuModel first = delegate->buildMenu();
-    EXPECT_EQ(titles(submenuOf(first, "Up Next")), QStringList{"Loading\u2026"});
+    EXPECT_EQ(GetParam().rows(*delegate), GetParam().loading);
     ASSERT_TRUE(waitFor([&] { return !account.webAPI.requests().isEmpty(); }));
     account.webAPI.release();
     ASSERT_TRUE(waitFor([&] { return !SpotifyAPI::shared().cachedQueue().isEmpty(); }));
-    EXPECT_EQ(titles(submenuOf(delegate->buildMenu(), "Up Next")), QStringList{"Coming \u2014 Up"});
+    EXPECT_EQ(GetParam().rows(*delegate), GetParam().loaded);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BothMenus, UpNextWhileLoading,
+    ::testing::Values(UpNextOfAMenu{"classic",
+                                    [](AppDelegate& d) { return titles(submenuOf(d.buildMenu(), "Up Next")); },
+                                    {"Loading\u2026"},
+                                    {"Coming \u2014 Up"}},
+                      UpNextOfAMenu{"glass",
+                                    [](AppDelegate& d) {
+                                        for (const OrvellaMenuItem& item : d.buildLiquidGlassItems())
+                                            if (const auto* sub = std::get_if<OrvellaMenuItem::Submenu>(&item.kind);
+                                                sub && sub->title == "Up Next")
+                                                return describe(sub->children);
+                                        return QStringList{"no Up Next"};
+                                    },
+                                    {"[info] Loading\u2026"},
+                                    {"[action] Coming \u2014 Up"}}),
+    [](const ::testing::TestParamInfo<UpNextOfAMenu>& param) { return std::string(param.param.name); });
 
 } // namespace

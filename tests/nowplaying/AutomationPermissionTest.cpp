@@ -32,22 +32,19 @@ TEST_F(AutomationPermission, FallsBackToTheLastDefiniteAnswer)
     EXPECT_FALSE(NowPlayingService::hasAccess(music));
 }
 
-TEST_F(AutomationPermission, RequestOpensTheSettingsOnlyAfterARefusal)
+TEST_F(AutomationPermission, ARequestAsksThePlayerAndARefusalOpensNothing)
 {
-    const QUrl settings("x-apple.systempreferences:com.apple.preference.security?Privacy_Automation");
-    test.permissions().requestError = -1728;
+    // There is no settings page to send the user to after a refusal.
+    for (int error : {-1728, Permissions::kRefused}) {
+        test.permissions().requestError = error;
+        NowPlayingService::requestAccess("Music");
+        QThreadPool::globalInstance()->waitForDone();
+        TestContext::flushMainQueue();
+        EXPECT_EQ(test.workspace().opened, QList<QUrl>()) << error;
+    }
     NowPlayingService::requestAccess("Spotify");
     QThreadPool::globalInstance()->waitForDone();
-    TestContext::flushMainQueue();
-    EXPECT_TRUE(test.workspace().opened.isEmpty());
-
-    test.permissions().requestError = Permissions::kRefused;
-    NowPlayingService::requestAccess("Music");
-    QThreadPool::globalInstance()->waitForDone();
-    EXPECT_TRUE(test.workspace().opened.isEmpty()); // handed to the main queue
-    TestContext::flushMainQueue();
-    EXPECT_EQ(test.workspace().opened, QList<QUrl>({settings}));
-    EXPECT_EQ(test.permissions().requested, QStringList({"Spotify", "Music"}));
+    EXPECT_EQ(test.permissions().requested, QStringList({"Music", "Music", "Spotify"}));
 }
 
 TEST_F(AutomationPermission, RequestAsksOnlyAboutThePlayers)

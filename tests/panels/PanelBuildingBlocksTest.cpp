@@ -40,18 +40,9 @@ TEST(TrackTimeTexts, MinutesAndTwoDigitSecondsCutTowardZeroAndSafeForAnyNumber)
         const char* text;
     };
     const Case cases[] = {
-        {0, "0:00"},
-        {0.99, "0:00"},
-        {59.999, "0:59"},
-        {60, "1:00"},
-        {75.9, "1:15"},
-        {3725, "62:05"},
-        {-3, "0:00"},
-        {-0.5, "0:00"},
-        {kNaN, "0:00"},
-        {-kInf, "0:00"},
-        {kInf, "150000000000000000:00"},
-        {1e300, "150000000000000000:00"},
+        {0, "0:00"},     {0.99, "0:00"}, {59.999, "0:59"}, {60, "1:00"},   {75.9, "1:15"},
+        {3725, "62:05"}, {-3, "0:00"},   {-0.5, "0:00"},   {kNaN, "0:00"}, {-kInf, "0:00"},
+        {kInf, "0:00"},  {59.9, "0:59"}, {3599, "59:59"},  {-5, "0:00"},   {1e300, "150000000000000000:00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TrackTimeText::minutesSeconds(c.seconds), QString::fromLatin1(c.text)) << c.seconds;

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -141,9 +142,18 @@ TEST_F(Onboarding, PermissionCardsFollowTheSystemOnEachPoll)
     EXPECT_FALSE(music->permissionGranted());
     EXPECT_NE(music->button(QStringLiteral("Grant")), nullptr);
 
-    press(accessibility, QStringLiteral("Grant"));
-    ASSERT_FALSE(test.workspace().opened.isEmpty());
-    EXPECT_TRUE(test.workspace().opened.last().toString().endsWith(QStringLiteral("Privacy_Accessibility")));
+    // Nothing here can grant it, so nothing is offered; refused players still
+    // offer "Grant", which asks the player and opens no address.
+    EXPECT_FALSE(accessibility->permissionGranted());
+    EXPECT_FALSE(accessibility->showsCheckMark());
+    EXPECT_EQ(accessibility->control(), nullptr);
+    EXPECT_TRUE(accessibility->findChildren<QAbstractButton*>().isEmpty());
+    test.permissions().requestError = Permissions::kRefused;
+    press(music, QStringLiteral("Grant"));
+    QThreadPool::globalInstance()->waitForDone();
+    TestContext::flushMainQueue();
+    EXPECT_EQ(test.permissions().requested, QStringList({QStringLiteral("Music")}));
+    EXPECT_EQ(test.workspace().opened, QList<QUrl>());
 
     test.permissions().statuses[kMusic] = Permissions::kGranted;
     test.permissions().accessibilityTrusted = true;
@@ -250,12 +260,16 @@ TEST_F(Onboarding, CardTextsAndControlsKeepApartInsideTheirCards)
             };
             const QRect title = textRect(c->titleText());
             const QRect description = textRect(c->descriptionText());
-            const QRect control = c->control()->geometry();
-            for (const QRect& part : {title, description, control})
+            for (const QRect& part : {title, description})
                 EXPECT_TRUE(inner.contains(part)) << name;
             EXPECT_FALSE(title.intersects(description)) << name;
-            EXPECT_FALSE(title.intersects(control)) << name;
-            EXPECT_FALSE(description.intersects(control)) << name;
+            // A card with nothing to offer has no control.
+            const QRect control = c->control() ? c->control()->geometry() : QRect();
+            if (c->control()) {
+                EXPECT_TRUE(inner.contains(control)) << name;
+                EXPECT_FALSE(title.intersects(control)) << name;
+                EXPECT_FALSE(description.intersects(control)) << name;
+            }
 
             // Every fact of a description shows: the choice depends on them.
             const QStringList lines = c->descriptionText()->lines();
@@ -268,7 +282,8 @@ TEST_F(Onboarding, CardTextsAndControlsKeepApartInsideTheirCards)
             const QColor fill = ImageProbe::at(image, QPointF(inner.width() / 2.0, 3));
             const int gapLeft =
                 std::max(c->titleText()->geometry().right(), c->descriptionText()->geometry().right()) + 1;
-            for (int x = gapLeft; x < control.left(); ++x)
+            const int gapRight = c->control() ? control.left() : inner.width() - 16;
+            for (int x = gapLeft; x < gapRight; ++x)
                 for (int y = 0; y < inner.height(); ++y)
                     ASSERT_TRUE(ImageProbe::near(ImageProbe::at(image, QPointF(x + 0.5, y + 0.5)), fill, 6))
                         << name << " at " << x << "," << y;

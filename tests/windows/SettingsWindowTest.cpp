@@ -1,5 +1,6 @@
 #include "design/SwitchToggle.h"
 #include "design/ThemeManager.h"
+#include "online/SpotifyAuthManager.h"
 #include "panels/MenuStyleManager.h"
 #include "panels/MenuVisibilityManager.h"
 #include "panels/WidgetManager.h"
@@ -434,6 +435,81 @@ TEST_F(SettingsWindow, ResetPositionAsksTheOwnerOnce)
     ASSERT_EQ(windows->windows.size(), 1);
     EXPECT_EQ(windows->windows[0].frames, QList<QRectF>{QRectF(1120, 695, 300, 140)});
     EXPECT_EQ(widget.resetButton()->text(), QStringLiteral("Reset Position"));
+}
+
+// Every group of a page, in order, as "title | footer" from what is shown.
+QStringList shownGroups(QWidget* page)
+{
+    QStringList out;
+    for (const QWidget* child : page->findChildren<QWidget*>()) {
+        const auto* group = dynamic_cast<const SettingsGroup*>(child); // no meta-object of its own
+        if (!group)
+            continue;
+        const QString footer = group->footerLabel() ? group->footerLabel()->text() : QStringLiteral("<none>");
+        out << group->title().value_or(QStringLiteral("<none>")) + QStringLiteral(" | ") + footer;
+    }
+    return out;
+}
+
+TEST_F(SettingsWindow, EachGroupShowsItsFooterText)
+{
+    const struct {
+        Section section;
+        QStringList groups;
+    } cases[] = {
+        {Section::customization,
+         {"Menu Bar Pill | Choose which elements appear in your menu bar. The visualizer also turns off the underlying "
+          "live audio analysis when disabled. The play / pause button stays \u2014 every other element is optional. "
+          "The pill shrinks automatically when items are hidden.",
+          "Right-Click Menu | Hide sections you don't use. The core transport actions, Settings, About, and Quit stay "
+          "regardless of these toggles.",
+          "Theme | Sets the pill's color treatment. \"Album art\" extracts a tint from the currently-playing artwork.",
+          "Right-Click Menu Style | Classic uses the desktop's standard menu. Liquid Glass uses Orvella's custom "
+          "translucent panel."}},
+        {Section::widget,
+         {"Visibility | When on, a small floating window appears wherever you last placed it. Click and drag anywhere "
+          "on the widget to move it. Click the \u00d7 that appears on hover (or come back here) to hide it.",
+          "Widget Display | Pick which elements appear inside the widget. The widget resizes to fit only what's "
+          "visible \u2014 turn things off to make it more compact.",
+          "Position | Drop the widget back into the top-right corner of your main screen. Useful if you ever lose it "
+          "off the edge of a disconnected display."}},
+        {Section::general,
+         {"Startup | Set Orvella to start automatically whenever you log in. Uses a standard XDG autostart entry "
+          "\u2014 no background helper.",
+          "Audio Analysis | Powers the live visualizer when system audio is the active source. Off by default in the "
+          "menu bar pill (that's a separate Customization toggle); this controls the underlying audio-capture engine, "
+          "which listens to the monitor of your sound output.",
+          "Privacy | Anonymous usage data helps us prioritize bug fixes and improvements. No personal info, no "
+          "listening history \u2014 only a random install ID, app and OS version, once a day.",
+          "Keyboard Shortcuts | Click Change to record a new chord. Hold at least one modifier (\u2318 \u2325 \u2303 "
+          "\u21E7) plus a key. Press Esc to cancel mid-recording. Disable a shortcut to free its chord for other "
+          "apps."}},
+        {Section::accounts,
+         {"Spotify | This build of Orvella doesn't ship with a Spotify Client ID. Account connection is disabled."}},
+        {Section::about,
+         {"Orvella | Orvella is built natively for the Linux desktop with Qt.",
+          "Permissions | Re-run the onboarding flow if Orvella ever loses touch with your players over MPRIS or the "
+          "sound output's monitor (used for live audio capture).",
+          "Updates | New versions of Orvella arrive through your system's packages or a newer build from its sources. "
+          "Nothing is downloaded or installed from within the app itself."}},
+    };
+    SettingsView& view = shownView();
+    for (const auto& c : cases) {
+        view.setSection(c.section);
+        EXPECT_EQ(shownGroups(view.page()), c.groups) << SettingsView::rawValue(c.section).toStdString();
+    }
+}
+
+TEST_F(SettingsWindow, AConfiguredSpotifyAccountShowsWhatConnectingEnables)
+{
+    test.context().install(std::make_unique<SpotifyAuthManager>(SpotifyAuthManager::Settings{
+        QStringLiteral("0123456789abcdef0123456789abcdef"), QUrl(QStringLiteral("http://127.0.0.1:9")), 0}));
+    SettingsView& view = shownView();
+    view.setSection(Section::accounts);
+    EXPECT_EQ(shownGroups(view.page()),
+              QStringList{"Spotify | Enables the Up Next queue when Spotify is the active player, plus track-link "
+                          "copying for Spotify tracks. Uses OAuth with PKCE \u2014 your credentials never touch "
+                          "Orvella directly."});
 }
 
 TEST_F(SettingsWindow, PagesOpenWithTheirHeaders)

@@ -60,33 +60,46 @@ struct Recorder : ::testing::Test {
 TEST_F(Recorder, KeysWhileRecordingTable)
 {
     const ShortcutBinding before = OrvellaShortcuts::defaultBinding(OrvellaShortcut::nextTrack);
+    // X11 key state bits and the keycode of the key a US keyboard has A on.
+    constexpr quint32 kLock = 0x02;
+    constexpr quint32 kSuper = 0x40;
+    constexpr quint32 kKeycodeA = 30 + 8;
     const struct {
         const char* name;
         int key;
         Qt::KeyboardModifiers modifiers;
         quint32 x11Keycode;
+        quint32 x11State;
+        const char* text;
         bool swallowed;
         bool recordingAfter;
         std::optional<ShortcutBinding> stored;
         const char* shown;
     } cases[] = {
-        {"Escape", Qt::Key_Escape, Qt::NoModifier, 0, true, false, std::nullopt, "\u21E7\u2318 \u2192"},
-        {"Escape with modifiers", Qt::Key_Escape, Qt::ShiftModifier | Qt::MetaModifier, 0, true, false, std::nullopt,
-         "\u21E7\u2318 \u2192"},
-        {"A alone", Qt::Key_A, Qt::NoModifier, 0, false, true, std::nullopt, "Press keys\u2026"},
-        {"caps lock A", Qt::Key_A, Qt::NoModifier, 0, false, true, std::nullopt, "Press keys\u2026"},
-        {"Shift alone", Qt::Key_Shift, Qt::ShiftModifier, 0, false, true, std::nullopt, "Press keys\u2026"},
-        {"shift A", Qt::Key_A, Qt::ShiftModifier, 0, true, false, ShortcutBinding(0, kShift), "\u21E7 A"},
-        {"all four X", Qt::Key_X, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier, 0, true,
-         false, ShortcutBinding(7, kCtrl | kOpt | kShift | kCmd), "\u2303\u2325\u21E7\u2318 X"},
-        {"shift Tab", Qt::Key_Backtab, Qt::ShiftModifier, 0, true, false, ShortcutBinding(48, kShift), "\u21E7 \u21E5"},
-        {"shift 2", Qt::Key_At, Qt::ShiftModifier, 0, true, false, ShortcutBinding(19, kShift), "\u21E7 2"},
-        {"command F5", Qt::Key_F5, Qt::MetaModifier, 0, true, false, ShortcutBinding(96, kCmd), "\u2318 F5"},
-        {"unnamed key", Qt::Key_F13, Qt::MetaModifier, 0, true, false, ShortcutBinding(105, kCmd), "\u2318 Key(105)"},
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, 0, 0, "", true, false, std::nullopt, "\u21E7\u2318 \u2192"},
+        {"Escape with modifiers", Qt::Key_Escape, Qt::ShiftModifier | Qt::MetaModifier, 0, 0, "", true, false,
+         std::nullopt, "\u21E7\u2318 \u2192"},
+        {"A alone", Qt::Key_A, Qt::NoModifier, 0, 0, "a", false, true, std::nullopt, "Press keys\u2026"},
+        // Caps Lock is a lock, not a modifier of the chord: alone with A it is
+        // still no chord, and with Command it is the same key as without.
+        {"caps lock A", Qt::Key_A, Qt::NoModifier, kKeycodeA, kLock, "A", false, true, std::nullopt,
+         "Press keys\u2026"},
+        {"caps lock command A", Qt::Key_A, Qt::MetaModifier, kKeycodeA, kLock | kSuper, "A", true, false,
+         ShortcutBinding(0, kCmd), "\u2318 A"},
+        {"Shift alone", Qt::Key_Shift, Qt::ShiftModifier, 0, 0, "", false, true, std::nullopt, "Press keys\u2026"},
+        {"shift A", Qt::Key_A, Qt::ShiftModifier, 0, 0, "A", true, false, ShortcutBinding(0, kShift), "\u21E7 A"},
+        {"all four X", Qt::Key_X, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier, 0, 0,
+         "", true, false, ShortcutBinding(7, kCtrl | kOpt | kShift | kCmd), "\u2303\u2325\u21E7\u2318 X"},
+        {"shift Tab", Qt::Key_Backtab, Qt::ShiftModifier, 0, 0, "", true, false, ShortcutBinding(48, kShift),
+         "\u21E7 \u21E5"},
+        {"shift 2", Qt::Key_At, Qt::ShiftModifier, 0, 0, "@", true, false, ShortcutBinding(19, kShift), "\u21E7 2"},
+        {"command F5", Qt::Key_F5, Qt::MetaModifier, 0, 0, "", true, false, ShortcutBinding(96, kCmd), "\u2318 F5"},
+        {"unnamed key", Qt::Key_F13, Qt::MetaModifier, 0, 0, "", true, false, ShortcutBinding(105, kCmd),
+         "\u2318 Key(105)"},
         // By position: the key where a US keyboard has A, whatever it prints.
-        {"physical key", Qt::Key_unknown, Qt::ControlModifier, 30 + 8, true, false, ShortcutBinding(0, kCtrl),
+        {"physical key", Qt::Key_unknown, Qt::ControlModifier, kKeycodeA, 0, "", true, false, ShortcutBinding(0, kCtrl),
          "\u2303 A"},
-        {"physical Escape", Qt::Key_unknown, Qt::ShiftModifier, 1 + 8, true, false, std::nullopt,
+        {"physical Escape", Qt::Key_unknown, Qt::ShiftModifier, 1 + 8, 0, "", true, false, std::nullopt,
          "\u21E7\u2318 \u2192"},
     };
     for (const auto& c : cases) {
@@ -95,7 +108,7 @@ TEST_F(Recorder, KeysWhileRecordingTable)
         KeySink sink;
         ShortcutRow row(OrvellaShortcut::nextTrack, mgr);
         row.startRecording();
-        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.x11Keycode, 0, 0);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.x11Keycode, 0, c.x11State, QString::fromUtf8(c.text));
         QApplication::sendEvent(&sink, &press);
         EXPECT_EQ(sink.presses, c.swallowed ? 0 : 1) << c.name;
         EXPECT_EQ(row.isRecording(), c.recordingAfter) << c.name;
