@@ -2,6 +2,7 @@
 
 #include "platform/StatusBar.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -93,6 +94,17 @@ bool StatusHostingView::handleMouse(QObject*, QMouseEvent& event)
 }
 
 void StatusHostingView::rightMouseDown(QMouseEvent& event)
+{
+    openRightClickMenu(event);
+    // A menu that pops up takes the pointer: the pill hears no more of it and
+    // would keep its hover look, on a button the pointer left long ago.
+    if (rootView_ && QApplication::activePopupWidget()) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(rootView_, &leave);
+    }
+}
+
+void StatusHostingView::openRightClickMenu(QMouseEvent& event)
 {
     if (rightClickHandler_) {
         rightClickHandler_(event);

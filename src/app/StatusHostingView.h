@@ -47,6 +47,7 @@ private:
     // True when the event was taken from the pill.
     bool handleMouse(QObject* watched, QMouseEvent& event);
     void rightMouseDown(QMouseEvent& event);
+    void openRightClickMenu(QMouseEvent& event);
     void dragItem(QMouseEvent& event);
 
     QPointer<QWidget> rootView_;

@@ -16,8 +16,10 @@ public:
     int presses = 0;
     int moves = 0;
     int releases = 0;
+    int leaves = 0;
 
 protected:
+    void leaveEvent(QEvent*) override { ++leaves; }
     void mousePressEvent(QMouseEvent*) override { ++presses; }
     void mouseMoveEvent(QMouseEvent*) override { ++moves; }
     void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
@@ -81,12 +83,16 @@ TEST_F(Hosting, RightClickGoesToTheHandlerThenTheProviderThenNowhere)
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(provided, 0);
     EXPECT_EQ(inner->presses + inner->releases + content->presses + content->releases, 0);
+    // A handler that pops nothing up leaves the pill its pointer.
+    EXPECT_EQ(content->leaves, 0);
 
     host->setRightClickHandler({});
     QTest::mouseClick(content, Qt::RightButton, {}, QPoint(20, 5));
     EXPECT_EQ(provided, 1);
     ASSERT_NE(host->openMenu(), nullptr);
     EXPECT_TRUE(host->openMenu()->isVisible());
+    // The menu took the pointer: the pill lets go of its hover look.
+    EXPECT_EQ(content->leaves, 1);
     host->openMenu()->hide();
     TestContext::flushMainQueue();
     EXPECT_EQ(host->openMenu(), nullptr); // disposed of once closed
