@@ -135,7 +135,7 @@ coverage_scope() {
         artwork_search) echo "src/nowplaying/ArtworkLookup.cpp|artworkAddress|pickResult" ;;
         settings_file) echo "src/platform/UserDefaults.cpp|load|decodeFile|code\\(|sameValue|Value\\(|::(integer|string|data|array|dictionary|contains)\\(|valueLocked|writeFile" ;;
         listening_stats) echo "src/library/ListeningStats.cpp src/library/JsonArray.h|^(?!.*decodeArray<PlayedTrack)" ;;
-        recently_played) echo "src/library/RecentlyPlayedManager.cpp src/library/JsonArray.h|code|Reference|RecentlyPlayedManager\\(\\)|record|setTracks|save|decodeArray<PlayedTrack" ;;
+        recently_played) echo "src/library/RecentlyPlayedManager.cpp src/library/JsonArray.h|^(?!.*DailyRecord).*code|Reference|RecentlyPlayedManager\\(\\)|record|setTracks|save|decodeArray<PlayedTrack" ;;
         poll_answer) echo "src/nowplaying/NowPlayingService.cpp src/nowplaying/PlayerReadings.cpp src/nowplaying/TrackTimeText.cpp src/platform/OutsideText.cpp|readNumber|pollFields|readPoll|refreshAppleMusic|refreshSpotify|refreshPlayer|timeRemainingText|TrackTimeText::|seekTo|OutsideText::" ;;
         upnext_answer) echo "src/nowplaying/NowPlayingService.cpp src/platform/OutsideText.cpp|upNextTracks|currentTrackReaction|OutsideText::" ;;
         mpris_metadata) echo "src/platform/mpris/MprisPlayerState.cpp src/platform/mpris/MprisNotificationCenter.cpp|(text|names|integer|real|flag|objectPath|map)Of\\(|unwrapped|argumentOf|fromMetadata|fromProperties|userInfo" ;;
