@@ -3,7 +3,7 @@
 # and UndefinedBehaviorSanitizer) and runs them.
 #
 #   scripts/fuzz.sh [TARGET|all] [SECONDS]   fuzz one target or all (default: all, 60 s each)
-#   scripts/fuzz.sh coverage [TARGET|all]    line and region coverage of the parsing
+#   scripts/fuzz.sh coverage [TARGET|all]    function, line and region coverage of the parsing
 #                                            functions, from a clang coverage build
 #                                            of the replay test run over each corpus
 #   scripts/fuzz.sh list                     the targets
@@ -125,19 +125,21 @@ run_fuzzers() {
 
 # The parsing functions each target is measured on: source files, and a
 # pattern over the demangled function names ('.' for every function).
+# Every alternative of a pattern has to match a function, and every file has
+# to exist, or the coverage step stops: a move or a rename shows up there.
 coverage_scope() {
     case $1 in
-        lrc) echo "src/online/LrcParser.cpp|." ;;
-        ttml) echo "src/online/AppleMusicLyricsService.cpp|TTMLParserDelegate|parseTTML|parseTime|floatingPoint|attribute" ;;
-        lyrics_reply) echo "src/online/LyricsService.cpp src/online/LrcParser.cpp|parseAPIResponse|parseSyncedLyrics|LrcParser::" ;;
+        lrc) echo "src/online/LrcParser.cpp src/online/LyricText.cpp|." ;;
+        ttml) echo "src/online/AppleMusicLyricsService.cpp src/online/LyricText.cpp|TTMLParserDelegate|parseTTML|parseTime|floatingPoint|attribute|LyricText::" ;;
+        lyrics_reply) echo "src/online/LyricsService.cpp src/online/LrcParser.cpp src/online/LyricText.cpp|parseAPIResponse|parseSyncedLyrics|LrcParser::|LyricText::" ;;
         artwork_search) echo "src/nowplaying/ArtworkLookup.cpp|artworkAddress|pickResult" ;;
-        settings_file) echo "src/platform/UserDefaults.cpp|load|code\\(|normalised|Value\\(|::(integer|string|data|array|dictionary|contains)\\(|writeLocked" ;;
-        listening_stats) echo "src/library/ListeningStats.cpp|." ;;
-        recently_played) echo "src/library/RecentlyPlayedManager.cpp|code|Reference|RecentlyPlayedManager\\(\\)|record|setTracks|save" ;;
-        poll_answer) echo "src/nowplaying/NowPlayingService.cpp|readNumber|refreshAppleMusic|refreshSpotify|pollPlayer|timeRemainingText|seekTo" ;;
-        upnext_answer) echo "src/nowplaying/NowPlayingService.cpp|upNextTracks|currentTrackReaction" ;;
-        mpris_metadata) echo "src/platform/MprisPlayerState.cpp src/platform/MprisNotificationCenter.cpp|(text|names|integer|real|flag|objectPath|map)Of\(|unwrapped|argumentOf|fromMetadata|fromProperties|userInfo" ;;
-        player_notification) echo "src/nowplaying/NowPlayingService.cpp|textValue|numberValue|Notification" ;;
+        settings_file) echo "src/platform/UserDefaults.cpp|load|decodeFile|code\\(|sameValue|Value\\(|::(integer|string|data|array|dictionary|contains)\\(|valueLocked|writeFile" ;;
+        listening_stats) echo "src/library/ListeningStats.cpp src/library/JsonArray.h|^(?!.*decodeArray<PlayedTrack)" ;;
+        recently_played) echo "src/library/RecentlyPlayedManager.cpp src/library/JsonArray.h|^(?!.*DailyRecord).*code|Reference|RecentlyPlayedManager\\(\\)|record|setTracks|save|decodeArray<PlayedTrack" ;;
+        poll_answer) echo "src/nowplaying/NowPlayingService.cpp src/nowplaying/PlayerReadings.cpp src/nowplaying/TrackTimeText.cpp src/platform/OutsideText.cpp|readNumber|pollFields|readPoll|refreshAppleMusic|refreshSpotify|refreshPlayer|timeRemainingText|TrackTimeText::|seekTo|OutsideText::" ;;
+        upnext_answer) echo "src/nowplaying/NowPlayingService.cpp src/platform/OutsideText.cpp|upNextTracks|currentTrackReaction|OutsideText::" ;;
+        mpris_metadata) echo "src/platform/mpris/MprisPlayerState.cpp src/platform/mpris/MprisNotificationCenter.cpp|(text|names|integer|real|flag|objectPath|map)Of\\(|unwrapped|argumentOf|fromMetadata|fromProperties|userInfo" ;;
+        player_notification) echo "src/nowplaying/NowPlayingService.cpp src/nowplaying/PlayerReadings.cpp src/platform/OutsideText.cpp|textValue|outsideText|numberValue|Notification|OutsideText::" ;;
         *) echo "src/|." ;;
     esac
 }
@@ -169,14 +171,20 @@ run_coverage() {
         llvm-profdata-14 merge -sparse "$build/$t.profraw" -o "$build/$t.profdata"
         files=$(coverage_scope "$t" | cut -d'|' -f1 | sed "s|src/|$root/src/|g")
         pattern=$(coverage_scope "$t" | cut -d'|' -f2-)
+        local f
+        for f in $files; do
+            [ -f "$f" ] || { echo "Coverage of $t names $f, which does not exist" >&2; exit 1; }
+        done
         # shellcheck disable=SC2086
         llvm-cov-14 report -show-functions -Xdemangler=llvm-cxxfilt-14 -instr-profile="$build/$t.profdata" \
             "$build/tests/fuzz/test_fuzz_replay" $files |
             python3 -c '
 import re, sys
-target, pattern, files = sys.argv[1], re.compile(sys.argv[2]), sys.argv[3]
+target, source, files = sys.argv[1], sys.argv[2], sys.argv[3]
+pattern = re.compile(source)
 regions = missed_regions = lines = missed_lines = 0
 rows = []
+names = []
 columns = 0
 for line in sys.stdin:
     fields = line.split()
@@ -186,19 +194,44 @@ for line in sys.stdin:
     if not columns or len(fields) <= columns or fields[0] == "TOTAL" or not fields[-1].endswith("%"):
         continue
     name = " ".join(fields[:-columns])
+    names.append(name)
     if not pattern.search(name):
         continue
     r, mr, _, l, ml = fields[-columns:][:5]
     regions += int(r); missed_regions += int(mr); lines += int(l); missed_lines += int(ml)
-    rows.append((name, int(l), int(ml)))
+    rows.append((name, int(l), int(ml), int(mr) < int(r)))
 def pct(total, missed):
     return "%.1f%%" % (100.0 * (total - missed) / total) if total else "-"
-print("%-20s functions %-3d lines %s (%d/%d)  regions %s (%d/%d)" % (
-    target, len(rows), pct(lines, missed_lines), lines - missed_lines, lines,
+run = sum(1 for row in rows if row[3])
+print("%-20s functions %s (%d/%d)  lines %s (%d/%d)  regions %s (%d/%d)" % (
+    target, pct(len(rows), len(rows) - run), run, len(rows),
+    pct(lines, missed_lines), lines - missed_lines, lines,
     pct(regions, missed_regions), regions - missed_regions, regions))
-for name, l, ml in rows:
+for name, l, ml, _ in rows:
     if ml:
         print("    %-72s %d of %d lines not run" % (name[:72], ml, l))
+# Each alternative of the pattern must still name a function, so a renamed
+# or moved function fails here instead of dropping out of the figures.
+def alternatives(text):
+    parts, depth, part, i = [], 0, "", 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\":
+            part += text[i:i + 2]
+            i += 2
+            continue
+        depth += (c == "(") - (c == ")")
+        if c == "|" and depth == 0:
+            parts.append(part)
+            part = ""
+        else:
+            part += c
+        i += 1
+    return parts + [part]
+stale = [a for a in alternatives(source) if not any(re.search(a, n) for n in names)]
+for a in stale:
+    print("%s: %r matches no function of %s" % (target, a, files), file=sys.stderr)
+sys.exit(1 if stale else 0)
 ' "$t" "$pattern" "$files"
     done
 }

@@ -8,7 +8,9 @@
 AudioBridge& AudioBridge::shared() { return AppContext::current().shared<AudioBridge>(); }
 
 AudioBridge::AudioBridge()
-    : isEnabled_(AppContext::current().defaults().boolValue(kEnabledKey).value_or(false))
+    : storedEnabled_(AppContext::current().defaults(), kEnabledKey, false)
+    , decided_(AppContext::current().defaults(), kDecidedKey, false)
+    , isEnabled_(storedEnabled_.value())
     , service_(std::make_unique<AudioCaptureService>(AppContext::current().platform().systemMixSource.get()))
 {
     // Each value reaches the mirror through a main-queue turn of its own.
@@ -26,9 +28,8 @@ AudioBridge::~AudioBridge() = default;
 void AudioBridge::setEnabled(bool enabled)
 {
     isEnabled_ = enabled;
-    auto& defaults = AppContext::current().defaults();
-    defaults.setBool(kEnabledKey, enabled);
-    defaults.setBool(kDecidedKey, true);
+    storedEnabled_.store(enabled);
+    decided_.store(true);
     Q_EMIT isEnabledChanged(enabled);
     // Ignores play state and power mode; the next gating pass corrects it.
     if (enabled)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StoredSetting.h"
+
 #include <QObject>
 
 #include <array>
@@ -47,6 +49,8 @@ private:
     void setBands(const Bands& bands);
     void setIsLive(bool isLive);
 
+    StoredSetting<bool> storedEnabled_;
+    StoredSetting<bool> decided_;
     Bands bands_{0, 0, 0, 0};
     bool isLive_ = false;
     bool isEnabled_ = false;

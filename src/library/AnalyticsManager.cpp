@@ -38,6 +38,9 @@ AnalyticsManager& AnalyticsManager::shared() { return AppContext::current().shar
 
 AnalyticsManager::AnalyticsManager()
     : optOut_(AppContext::current().defaults(), kOptOutKey, false)
+    , lastPing_(AppContext::current().defaults(), kLastPingKey, 0.0)
+    , installId_(AppContext::current().defaults(), kInstallIdKey)
+    , endpoint_(AppContext::current().defaults(), kEndpointKey)
 {}
 
 AnalyticsManager::~AnalyticsManager() = default;
@@ -47,37 +50,34 @@ bool AnalyticsManager::isOptedOut() const { return optOut_.value(); }
 void AnalyticsManager::setOptedOut(bool optedOut)
 {
     optOut_.store(optedOut);
-    AppContext::current().defaults().remove(kLastPingKey);
+    lastPing_.clear();
 }
 
 void AnalyticsManager::pingIfNeeded()
 {
     if (isOptedOut())
         return;
-    UserDefaults& defaults = AppContext::current().defaults();
-    const double lastPing = defaults.doubleValue(kLastPingKey).value_or(0);
     const double now = double(AppContext::current().clock().wallNow().toMSecsSinceEpoch()) / 1000.0;
-    if (now - lastPing < kPingIntervalSeconds)
+    if (now - lastPing_.value() < kPingIntervalSeconds)
         return;
     // Stored first, so a ping that fails is not retried before the next day.
-    defaults.setDouble(kLastPingKey, now);
+    lastPing_.store(now);
     sendPing();
 }
 
 QString AnalyticsManager::installId()
 {
-    UserDefaults& defaults = AppContext::current().defaults();
-    const QString stored = defaults.string(kInstallIdKey).value_or(QString());
+    const QString stored = installId_.value();
     if (!stored.isEmpty())
         return stored;
     const QString made = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    defaults.setString(kInstallIdKey, made);
+    installId_.store(made);
     return made;
 }
 
 void AnalyticsManager::sendPing()
 {
-    const QUrl endpoint(AppContext::current().defaults().string(kEndpointKey).value_or(QString()), QUrl::StrictMode);
+    const QUrl endpoint(endpoint_.value(), QUrl::StrictMode);
     // The ping goes to an https endpoint (or a loopback one in tests), silently or not at all.
     if (!HttpPolicy::isAllowedBase(endpoint))
         return;

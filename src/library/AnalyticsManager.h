@@ -40,5 +40,8 @@ private:
     void sendPing();
 
     StoredSetting<bool> optOut_;
+    StoredSetting<double> lastPing_;
+    StoredSetting<QString> installId_;
+    StoredSetting<QString> endpoint_;
     std::unique_ptr<QNetworkAccessManager> network_;
 };

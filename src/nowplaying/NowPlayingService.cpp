@@ -22,6 +22,7 @@
 #include "platform/Permissions.h"
 #include "platform/PlayerScripts.h"
 #include "platform/ScriptRunner.h"
+#include "platform/StoredSetting.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 
@@ -41,7 +42,6 @@ const QString kMusicNotification = PlayerApps::notificationName(PlayerApp::music
 const QString kSpotifyNotification = PlayerApps::notificationName(PlayerApp::spotify);
 const QString kNotPlaying = QStringLiteral("Not Playing");
 const QString kSystemAudioTitle = QStringLiteral("System Audio");
-const QString kPermissionKeyPrefix = QStringLiteral("orvella.permission.granted.");
 const QString kSpotifySearch = QStringLiteral("https://open.spotify.com/search/");
 const QString kMusicSearch = QStringLiteral("https://music.apple.com/search?term=");
 const QString kSeparator = QStringLiteral("|||");
@@ -255,15 +255,13 @@ QString NowPlayingService::timeRemainingText() const { return TrackTimeText::rem
 bool NowPlayingService::hasAccess(const QString& bundleId)
 {
     auto& context = AppContext::current();
-    const QString key = kPermissionKeyPrefix + bundleId;
-    const bool cached = context.defaults().boolValue(key).value_or(false);
+    StoredSetting<bool> cached(context.defaults(), kPermissionKeyPrefix + bundleId, false);
     const std::optional<int> status = context.platform().permissions->automationStatus(bundleId);
     if (!status || *status == Permissions::kTargetNotRunning)
-        return cached;
+        return cached.value();
     const bool granted = *status == Permissions::kGranted;
-    // Polled every 1.5 s by the onboarding cards: store only a change.
-    if (context.defaults().boolValue(key) != granted)
-        context.defaults().setBool(key, granted);
+    // Polled every 1.5 s by the onboarding cards, so only a change is written.
+    cached.store(granted);
     return granted;
 }
 

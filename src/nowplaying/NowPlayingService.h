@@ -84,7 +84,9 @@ public:
     void cancelSleepTimer();
     QString timeRemainingText() const;
 
-    // Automation permission.
+    // Automation permission; the last definite answer per player is kept
+    // under the prefix and the player's bundle id.
+    static inline const QString kPermissionKeyPrefix = QStringLiteral("orvella.permission.granted.");
     static bool hasAccess(const QString& bundleId);
     static void requestAccess(const QString& targetAppName);
 

@@ -97,7 +97,7 @@ void WidgetManager::restoreIfNeeded()
 
 void WidgetManager::resetPosition()
 {
-    AppContext::current().defaults().remove(keyFrame);
+    StoredSetting<QVariantMap>(AppContext::current().defaults(), keyFrame).clear();
     if (!window_)
         return;
     const std::optional<QRectF> visible = screenArea_ ? screenArea_() : std::nullopt;

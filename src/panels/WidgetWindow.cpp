@@ -5,6 +5,7 @@
 #include "panels/WidgetView.h"
 #include "platform/AppContext.h"
 #include "platform/MainQueue.h"
+#include "platform/StoredSetting.h"
 #include "platform/UserDefaults.h"
 #include "platform/WidgetWindowHints.h"
 
@@ -18,6 +19,11 @@
 #include <cmath>
 
 namespace {
+
+StoredSetting<QVariantMap> storedFrame()
+{
+    return StoredSetting<QVariantMap>(AppContext::current().defaults(), WidgetManager::keyFrame);
+}
 
 WidgetWindowHints* windowHints()
 {
@@ -192,7 +198,7 @@ WidgetWindow::WidgetWindow(NowPlayingService& service)
     QList<QRectF> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens.append(fromDesktop(screen->geometry(), primary));
-    const std::optional<QVariantMap> stored = AppContext::current().defaults().dictionary(WidgetManager::keyFrame);
+    const std::optional<QVariantMap> stored = storedFrame().stored();
     const QRectF initial =
         initialFrame(stored ? QVariant(*stored) : QVariant(), WidgetManager::mainScreenVisibleFrame(), screens);
     lastSaved_ = initial;
@@ -292,11 +298,10 @@ void WidgetWindow::persistFrame()
 {
     const QRectF now = frame();
     lastSaved_ = now;
-    AppContext::current().defaults().setDictionary(WidgetManager::keyFrame,
-                                                   QVariantMap{{QStringLiteral("x"), now.x()},
-                                                               {QStringLiteral("y"), now.y()},
-                                                               {QStringLiteral("w"), now.width()},
-                                                               {QStringLiteral("h"), now.height()}});
+    storedFrame().store(QVariantMap{{QStringLiteral("x"), now.x()},
+                                    {QStringLiteral("y"), now.y()},
+                                    {QStringLiteral("w"), now.width()},
+                                    {QStringLiteral("h"), now.height()}});
 }
 
 QRectF WidgetWindow::initialFrame(const QVariant& stored, const std::optional<QRectF>& mainVisible,

@@ -14,6 +14,17 @@ namespace {
 // While the server is gone, how often it is looked for.
 constexpr pa_usec_t kReconnectInterval = PA_USEC_PER_SEC / 2;
 
+// What the loop's thread gathers for one reading; all or nothing. Outside the
+// class: clang 14 cannot default-construct a nested class with member
+// initializers from inside the class that holds it.
+struct Reading {
+    bool sinksDone = false;
+    bool serverDone = false;
+    bool failed = false;
+    QList<AudioOutputDevices::Sink> sinks;
+    std::optional<QString> defaultSink;
+};
+
 // Nothing here waits for the server. The loop's thread reads the sinks and
 // the default output whenever the server connects or reports a change, and
 // hands the result to the GUI thread, which only ever reads its copy.
@@ -53,15 +64,6 @@ public:
     }
 
 private:
-    // What the loop's thread gathers for one reading; all or nothing.
-    struct Reading {
-        bool sinksDone = false;
-        bool serverDone = false;
-        bool failed = false;
-        QList<Sink> sinks;
-        std::optional<QString> defaultSink;
-    };
-
     // Loop thread, lock held.
     void contextStateChanged(pa_context_state_t state)
     {

@@ -69,6 +69,10 @@ public:
     explicit DesktopStatusBar(UserDefaults& defaults);
     ~DesktopStatusBar() override;
 
+    // Where an item's place, its offset from the right edge, is kept when a
+    // drag ends.
+    static QString offsetKey(const QString& autosaveName);
+
     StatusItem* addItem(const QString& autosaveName) override;
     void removeItem(StatusItem* item) override;
 

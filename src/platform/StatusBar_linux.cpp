@@ -1,5 +1,6 @@
 #include "platform/StatusBar.h"
 
+#include "platform/StoredSetting.h"
 #include "platform/UserDefaults.h"
 
 #include <QGuiApplication>
@@ -21,8 +22,6 @@
 #include "platform/X11ErrorTrap.h"
 
 namespace {
-
-QString offsetKey(const QString& autosaveName) { return QStringLiteral("statusbar.offset.") + autosaveName; }
 
 Display* x11Display()
 {
@@ -233,7 +232,7 @@ public:
 
     DesktopStatusItem(QString name, UserDefaults& defaults, TopInset topInset)
         : name_(std::move(name))
-        , defaults_(defaults)
+        , storedOffset_(defaults, DesktopStatusBar::offsetKey(name_), 0.0)
         , topInset_(std::move(topInset))
         , window_(new QWidget(nullptr,
                               Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
@@ -245,7 +244,7 @@ public:
         window_->setWindowTitle(QStringLiteral("Orvella"));
         auto* layout = new QVBoxLayout(window_.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        offset_ = std::max(0.0, defaults_.doubleValue(offsetKey(name_)).value_or(0.0));
+        offset_ = std::max(0.0, storedOffset_.value());
         place();
     }
 
@@ -287,7 +286,7 @@ public:
         if (!std::isfinite(offset))
             return;
         offset_ = std::max(0.0, offset);
-        defaults_.setDouble(offsetKey(name_), offset_);
+        storedOffset_.store(offset_);
         place();
     }
 
@@ -328,7 +327,7 @@ public:
 
 private:
     QString name_;
-    UserDefaults& defaults_;
+    StoredSetting<double> storedOffset_;
     TopInset topInset_;
     QRect placed_;
     std::unique_ptr<QWidget> window_;
@@ -344,6 +343,11 @@ DesktopStatusBar::DesktopStatusBar(UserDefaults& defaults)
 {}
 
 DesktopStatusBar::~DesktopStatusBar() = default;
+
+QString DesktopStatusBar::offsetKey(const QString& autosaveName)
+{
+    return QStringLiteral("statusbar.offset.") + autosaveName;
+}
 
 StatusItem* DesktopStatusBar::addItem(const QString& autosaveName)
 {

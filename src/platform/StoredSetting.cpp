@@ -41,6 +41,12 @@ void StoredSetting<T>::store(const T& value)
         write(*defaults_, key_, value);
 }
 
+template <typename T>
+void StoredSetting<T>::clear()
+{
+    defaults_->remove(key_);
+}
+
 template class StoredSetting<bool>;
 template class StoredSetting<qint64>;
 template class StoredSetting<double>;

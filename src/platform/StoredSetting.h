@@ -27,6 +27,8 @@ public:
     T value() const { return stored().value_or(fallback_); }
     // Writes unless the same value of this type is already stored.
     void store(const T& value);
+    // Removes the key, so the default reads again; an absent key writes nothing.
+    void clear();
 
 private:
     UserDefaults* defaults_;

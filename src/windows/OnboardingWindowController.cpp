@@ -1,6 +1,7 @@
 #include "windows/OnboardingWindowController.h"
 
 #include "platform/AppContext.h"
+#include "platform/StoredSetting.h"
 #include "platform/UserDefaults.h"
 #include "windows/OnboardingView.h"
 #include "windows/ScreenFit.h"
@@ -21,11 +22,16 @@ void centre(QWidget& window)
     }
 }
 
+StoredSetting<bool> completed()
+{
+    return StoredSetting<bool>(AppContext::current().defaults(), OnboardingWindowController::kCompleteKey, false);
+}
+
 } // namespace
 
 void OnboardingWindowController::showIfNeeded()
 {
-    if (!AppContext::current().defaults().boolValue(kCompleteKey).value_or(false))
+    if (!completed().value())
         show();
 }
 
@@ -64,9 +70,7 @@ OnboardingWindowController::OnboardingWindowController()
     auto onComplete = [self] {
         if (!self)
             return;
-        UserDefaults& defaults = AppContext::current().defaults();
-        if (defaults.boolValue(kCompleteKey) != true)
-            defaults.setBool(kCompleteKey, true);
+        completed().store(true);
         self->window_->close();
         // Dropping the owner from inside its own view's click: let the click finish first.
         Live& live = AppContext::current().shared<Live>();

@@ -49,6 +49,14 @@ struct StoredSettings : ::testing::Test {
         setting.store(other);
         EXPECT_EQ(writes.count(), 1);
         EXPECT_EQ(setting.stored(), other);
+
+        // Clearing forgets the key; with nothing left to forget it writes nothing.
+        writes.clear();
+        setting.clear();
+        setting.clear();
+        EXPECT_EQ(writes.count(), 1);
+        EXPECT_FALSE(defaults.contains(key));
+        EXPECT_EQ(setting.value(), fallback);
     }
 };
 
