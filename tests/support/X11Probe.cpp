@@ -277,6 +277,11 @@ void X11Probe::watchPointerGrabs(unsigned long window)
     grabbedAway_ = false;
     XSelectInput(DPY, window, LeaveWindowMask);
     XSync(DPY, False);
+    // Crossings from before the watch (an earlier one's) do not count.
+    while (XPending(DPY) > 0) {
+        XEvent event;
+        XNextEvent(DPY, &event);
+    }
 }
 
 bool X11Probe::pointerGrabbedAway(std::chrono::milliseconds deadline)
