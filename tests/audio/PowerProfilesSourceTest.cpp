@@ -6,6 +6,7 @@
 #include "support/ServerRequirement.h"
 #include "support/WaitFor.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QSignalSpy>
@@ -108,9 +109,17 @@ TEST_F(PowerProfilesSourceTest, FollowsThePowerSaverProfile)
     QDBusMessage fake = QDBusMessage::createSignal(kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                    QStringLiteral("PropertiesChanged"));
     fake << kService << QVariantMap{{QStringLiteral("ActiveProfile"), QStringLiteral("performance")}} << QStringList{};
-    impostor.send(fake);
     const int before = int(changed.count());
-    waitFor([] { return false; }, 300ms);
+    impostor.send(fake);
+    // The bus keeps one sender's messages in order: once the client has
+    // answered a ping sent after the signal, the signal has been handed over.
+    const QDBusMessage ping =
+        QDBusMessage::createMethodCall(QDBusConnection(QStringLiteral("client")).baseService(), QStringLiteral("/"),
+                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    const QDBusMessage pong = impostor.call(ping, QDBus::Block, 5000);
+    ASSERT_EQ(pong.type(), QDBusMessage::ReplyMessage) << pong.errorMessage().toStdString();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), before);
     EXPECT_TRUE(source->isLowPowerEnabled());
     QDBusConnection::disconnectFromBus(QStringLiteral("impostor"));

@@ -17,7 +17,6 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -121,13 +120,20 @@ TEST_P(PulseFormats, DeliversFloatBlocksOfAboutOneHopAtTheSinksRate)
         },
         10s));
     source->stop();
-    // Once stop() has returned nothing arrives any more.
+    // Once stop() has returned nothing arrives any more, while a second
+    // reader of the same monitor goes on getting blocks.
     std::size_t seen = 0;
     {
         std::lock_guard lock(mutex);
         seen = blocks.size();
     }
-    std::this_thread::sleep_for(300ms);
+    auto later = SystemMixSource::createPulse(server.address());
+    std::atomic<int> laterBlocks = 0;
+    const auto laterFailure = later->start(
+        *monitor, [&](const float*, std::size_t, int) { ++laterBlocks; }, [](const QString&) {});
+    ASSERT_FALSE(laterFailure) << laterFailure->message.toStdString();
+    EXPECT_TRUE(waitFor([&] { return laterBlocks.load() >= 12; }, 10s));
+    later->stop();
     std::lock_guard lock(mutex);
     EXPECT_EQ(blocks.size(), seen);
     EXPECT_EQ(channelsSeen, GetParam().channels);

@@ -283,7 +283,6 @@ TEST_F(ArtworkLookupTest, TheDeadlinesAreTotalsThatATricklingServerCannotStretch
 {
     LocalHttpServer::Response slow{200, "image/png", png(Qt::red)};
     slow.trickle = true;
-    server.setResponse(QStringLiteral("/slow.png"), slow);
     LocalHttpServer::Response slowSearch{
         200, "application/json", QJsonDocument(QJsonObject{{QStringLiteral("results"), QJsonArray{}}}).toJson()};
     slowSearch.trickle = true;
@@ -300,18 +299,32 @@ TEST_F(ArtworkLookupTest, TheDeadlinesAreTotalsThatATricklingServerCannotStretch
     server.trickle();
     settle();
 
-    // A picture gets 10 s in all, however steadily the bytes come.
-    lookup->fetchImage(server.url(QStringLiteral("/slow.png")).toString(), recorder());
-    ASSERT_TRUE(waitForPath(QStringLiteral("/slow.png")));
-    for (int step = 0; step < 3; ++step) {
-        test.clock().advance(3);
-        EXPECT_EQ(server.trickle(), 1) << "still downloading after " << (step + 1) * 3 << " s";
-        waitFor([] { return false; }, std::chrono::milliseconds(50));
+    // A picture gets 10 s in all, however steadily the bytes come: whole
+    // half a second before the end it is shown, whole at the end it is not.
+    struct Case {
+        const char* path;
+        double lastByteAt; // seconds after the start, the bytes at 3, 6 and 9 before it
+        int shown;
+    };
+    const Case cases[] = {
+        {"/in-time.png", 9.5, 1},
+        {"/too-late.png", 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.setResponse(QString::fromLatin1(c.path), slow);
+        applyCount = 0;
+        lookup->fetchImage(server.url(QString::fromLatin1(c.path)).toString(), recorder());
+        ASSERT_TRUE(waitForPath(QString::fromLatin1(c.path)));
+        for (int step = 0; step < 3; ++step) {
+            test.clock().advance(3);
+            EXPECT_EQ(server.trickle(), 1) << "still downloading after " << (step + 1) * 3 << " s";
+        }
+        test.clock().advance(c.lastByteAt - 9);
+        server.trickle(int(slow.body.size()));
+        settle();
+        EXPECT_EQ(applyCount, c.shown);
     }
-    test.clock().advance(1);
-    server.trickle();
-    settle();
-    EXPECT_EQ(applyCount, 0);
 }
 
 TEST_F(ArtworkLookupTest, LargePicturesAreDecodedAtMostTenTwentyFourPixelsOnTheLongerSide)

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 namespace {
 
 const QString kClientID = QStringLiteral("0123456789abcdef0123456789abcdef");
@@ -71,9 +74,32 @@ struct SpotifyAuth : ::testing::Test {
                                             QString::number(*expiresAt, 'g', 17));
     }
 
+    // The manager's end of a connection to its listener, once accepted.
+    static QTcpSocket* acceptedEnd(const QObject& manager, const QTcpSocket& client)
+    {
+        for (QTcpSocket* socket : manager.findChildren<QTcpSocket*>())
+            if (socket->peerPort() == client.localPort() && socket->localPort() == client.peerPort())
+                return socket;
+        return nullptr;
+    }
+    // Whether the manager has read everything the client sent: nothing is
+    // left unacknowledged on the client's side, nor unread on the manager's.
+    static bool readThrough(const QObject& manager, const QTcpSocket& client)
+    {
+        QTcpSocket* end = acceptedEnd(manager, client);
+        int unsent = -1;
+        int unread = -1;
+        return end && client.bytesToWrite() == 0 && ::ioctl(int(client.socketDescriptor()), SIOCOUTQ, &unsent) == 0
+            && unsent == 0 && ::ioctl(int(end->socketDescriptor()), FIONREAD, &unread) == 0 && unread == 0
+            && end->bytesAvailable() == 0;
+    }
+
     // What a browser would do: sends the bytes in the given pieces and
-    // returns all it gets back until the connection closes.
-    QByteArray browse(quint16 port, const QList<QByteArray>& pieces, bool expectClose = true)
+    // returns all it gets back until the connection closes. Given the
+    // manager, each piece waits until it has read the one before, so that
+    // they arrive as reads of their own.
+    QByteArray browse(quint16 port, const QList<QByteArray>& pieces, bool expectClose = true,
+                      const QObject* manager = nullptr)
     {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, port);
@@ -85,10 +111,12 @@ struct SpotifyAuth : ::testing::Test {
             std::chrono::seconds(5));
         if (socket.state() != QAbstractSocket::ConnectedState)
             return "not connected";
-        for (const QByteArray& piece : pieces) {
-            socket.write(piece);
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            socket.write(pieces[i]);
             socket.flush();
-            waitFor([] { return false; }, std::chrono::milliseconds(30));
+            if (manager && i + 1 < pieces.size()) {
+                EXPECT_TRUE(waitFor([&] { return readThrough(*manager, socket); })) << "piece " << i;
+            }
         }
         QByteArray reply;
         const bool closed = waitFor(
@@ -198,7 +226,7 @@ TEST_F(SpotifyAuth, SignInFromBrowserToStoredTokens)
     // The request line arrives in two packets; the code carries an escape
     // and other parameters follow it.
     const QByteArray request = redirect(QStringLiteral("code=the%2Dcode&state=%1&extra=1").arg(state()));
-    const QByteArray reply = browse(port, {request.left(20), request.mid(20)});
+    const QByteArray reply = browse(port, {request.left(20), request.mid(20)}, true, manager.get());
     const qsizetype headEnd = reply.indexOf("\r\n\r\n");
     ASSERT_GT(headEnd, 0) << reply.toStdString();
     const QByteArray body = reply.mid(headEnd + 4);
@@ -276,7 +304,7 @@ TEST_F(SpotifyAuth, OnlyTheRedirectOfThisSignInEndsIt)
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, port);
     ASSERT_TRUE(waitFor([&] { return probe.state() == QAbstractSocket::ConnectedState; }));
-    waitFor([] { return false; }, std::chrono::milliseconds(50));
+    ASSERT_TRUE(waitFor([&] { return acceptedEnd(*manager, probe) != nullptr; })) << "the 5 s start on accepting";
     test.advance(4.9);
     EXPECT_EQ(probe.state(), QAbstractSocket::ConnectedState);
     test.advance(0.2);

@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,19 @@ struct SpotifyQueue : ::testing::Test {
         SpotifyAPI::shared().refreshQueueAsync();
         ASSERT_TRUE(waitFor([&] { return log().contains(expectedLine); })) << expectedLine.toStdString() << "\n"
                                                                            << log().toStdString();
+    }
+
+    // A request of the test's own through the client's network, after
+    // whatever the client has sent so far, answered once the server has read it.
+    void roundTrip()
+    {
+        auto* network = SpotifyAPI::shared().findChild<QNetworkAccessManager*>();
+        ASSERT_NE(network, nullptr);
+        const qsizetype before = webAPI.requestsFor(QStringLiteral("/probe")).size();
+        QNetworkReply* probe = network->get(QNetworkRequest(webAPI.url(QStringLiteral("/probe"))));
+        ASSERT_TRUE(waitFor([&] { return probe->isFinished(); }));
+        probe->deleteLater();
+        ASSERT_EQ(webAPI.requestsFor(QStringLiteral("/probe")).size(), before + 1);
     }
 
     QString log()
@@ -151,7 +166,7 @@ TEST_F(SpotifyQueue, TheCacheLivesFourSecondsAndFetchesRunOneAtATime)
     SpotifyAPI::shared().cachedQueue();
     test.advance(1); // exactly 4 s: still fresh
     SpotifyAPI::shared().cachedQueue();
-    waitFor([] { return false; }, std::chrono::milliseconds(100));
+    roundTrip();
     EXPECT_EQ(queueRequests(), 1);
 
     test.advance(1);
@@ -161,7 +176,7 @@ TEST_F(SpotifyQueue, TheCacheLivesFourSecondsAndFetchesRunOneAtATime)
     ASSERT_TRUE(waitFor([&] { return queueRequests() == 2; }));
     webAPI.release();
     ASSERT_TRUE(waitFor([&] { return log().count(QStringLiteral("fetched 1 tracks")) == 2; }));
-    waitFor([] { return false; }, std::chrono::milliseconds(100));
+    roundTrip();
     EXPECT_EQ(queueRequests(), 2);
 }
 

@@ -62,10 +62,25 @@ TEST(HttpPolicyAddresses, UserAgentNamesTheVersionAndNoAddressWhileNoneIsSet)
     QCoreApplication::setApplicationVersion(previous);
 }
 
+// Keeps the replies it makes, so that a test can see what has reached the
+// client before the policy reports.
+class WatchedNetwork : public QNetworkAccessManager {
+public:
+    QList<QPointer<QNetworkReply>> replies;
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override
+    {
+        QNetworkReply* reply = QNetworkAccessManager::createRequest(operation, request, data);
+        replies.append(reply);
+        return reply;
+    }
+};
+
 struct HttpPolicyTest : ::testing::Test {
     TestContext test;
     LocalHttpServer server;
-    QNetworkAccessManager network;
+    WatchedNetwork network;
     QObject context;
     std::optional<HttpPolicy::Result> result;
     int reports = 0;
@@ -166,14 +181,16 @@ TEST_F(HttpPolicyTest, ATricklingReplyIsAbortedAtTheTotalDeadlineAndNotBefore)
 
     send(get(QStringLiteral("/slow"), 4));
     ASSERT_TRUE(waitForRequest());
-    // A byte every 1.5 s keeps an inactivity limit happy for ever.
+    ASSERT_EQ(network.replies.size(), 1);
+    const QPointer<QNetworkReply> reply = network.replies.first();
+    // A byte every 1.5 s keeps an inactivity limit happy for ever. Each one
+    // is looked at on arrival, so it is in before the clock moves again.
     for (int step = 0; step < 2; ++step) {
         test.clock().advance(1.5);
         EXPECT_EQ(server.trickle(), 1);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitFor([&] { return result || !reply || reply->bytesAvailable() == step + 1; }));
+        EXPECT_FALSE(result) << "still within the 4 s, after " << (step + 1) * 1.5 << " s";
     }
-    waitFor([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_FALSE(result) << "still within the 4 s";
 
     test.clock().advance(1.5);
     server.trickle();
@@ -238,8 +255,14 @@ TEST_F(HttpPolicyTest, ContextGoingAwayOrCancelStopsTheRequestWithoutAReport)
     ASSERT_TRUE(waitFor([this] { return server.requests().size() == 2; }));
     call->cancel();
     server.release();
-    waitFor([] { return false; }, std::chrono::milliseconds(200));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The released answers go out before the server reads a later request,
+    // so once that one is answered they would have been reported.
+    server.setResponse(QStringLiteral("/later"), "text/plain", "after");
+    bool later = false;
+    HttpPolicy::send(network, get(QStringLiteral("/later")), &context,
+                     [&](const HttpPolicy::Result&) { later = true; });
+    ASSERT_TRUE(waitFor([&] { return later; }));
+    TestContext::flushMainQueue();
     EXPECT_EQ(reports, 0);
     EXPECT_TRUE(call.isNull());
 }

@@ -1,5 +1,7 @@
 #include "support/X11Probe.h"
 
+#include "support/WaitFor.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -265,6 +267,57 @@ void X11Probe::sync()
 {
     if (display_)
         XSync(DPY, False);
+}
+
+void X11Probe::watchPointerGrabs(unsigned long window)
+{
+    if (!display_)
+        return;
+    grabWatched_ = window;
+    grabbedAway_ = false;
+    XSelectInput(DPY, window, LeaveWindowMask);
+    XSync(DPY, False);
+    // Crossings from before the watch (an earlier one's) do not count.
+    while (XPending(DPY) > 0) {
+        XEvent event;
+        XNextEvent(DPY, &event);
+    }
+}
+
+bool X11Probe::pointerGrabbedAway(std::chrono::milliseconds deadline)
+{
+    if (!display_ || !grabWatched_)
+        return false;
+    return waitFor(
+        [&] {
+            while (XPending(DPY) > 0) {
+                XEvent event;
+                XNextEvent(DPY, &event);
+                if (event.type == LeaveNotify && event.xcrossing.window == grabWatched_
+                    && event.xcrossing.mode == NotifyGrab)
+                    grabbedAway_ = true;
+            }
+            return grabbedAway_;
+        },
+        deadline);
+}
+
+bool X11Probe::windowManagerCaughtUp(std::chrono::milliseconds deadline)
+{
+    if (!display_)
+        return false;
+    const ::Window window = XCreateSimpleWindow(DPY, DefaultRootWindow(DPY), 0, 0, 1, 1, 0, 0, 0);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(DPY, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(DPY, DefaultRootWindow(DPY), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XSync(DPY, False);
+    const bool answered = waitFor([&] { return hasProperty(window, "_NET_FRAME_EXTENTS"); }, deadline);
+    XDestroyWindow(DPY, window);
+    XSync(DPY, False);
+    return answered;
 }
 
 std::optional<QRect> X11Probe::geometry(unsigned long window) const

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // Looks at another process's windows on a private X server.
@@ -58,6 +59,19 @@ public:
     // Whether the server has processed everything sent so far.
     void sync();
 
+    // Notes from now on when a grab of another client takes the pointer out
+    // of `window` (a window manager starting a move or a resize).
+    void watchPointerGrabs(unsigned long window);
+    // Whether that has happened since the watch began, waiting at most
+    // `deadline` for it.
+    bool pointerGrabbedAway(std::chrono::milliseconds deadline = std::chrono::seconds(10));
+    // The window manager has handled everything sent to it before this
+    // call: it answers a frame-extents request for a fresh window of this
+    // client, after the rest of its queue. False when no answer comes.
+    bool windowManagerCaughtUp(std::chrono::milliseconds deadline = std::chrono::seconds(10));
+
 private:
     void* display_ = nullptr;
+    unsigned long grabWatched_ = 0;
+    bool grabbedAway_ = false;
 };

@@ -1,7 +1,9 @@
 #include "support/X11Session.h"
 
+#include "support/TestContext.h"
 #include "support/WaitFor.h"
 
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include <X11/Xatom.h>
@@ -115,6 +117,14 @@ void setDisplay(const QString& display, const QString& failure)
 {
     storedDisplay() = display;
     storedFailure() = failure;
+}
+void roundTrip()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->display())
+        return;
+    XSync(x11->display(), False);
+    TestContext::flushMainQueue();
 }
 } // namespace X11Session
 

@@ -14,6 +14,10 @@ QString display();
 QString failure();
 // Used by the executable's main only.
 void setDisplay(const QString& display, const QString& failure);
+// A round trip on this process's own X connection (Qt's): what it asked
+// has been done, and the events the server sent before the answer have
+// been handled.
+void roundTrip();
 } // namespace X11Session
 
 // openbox as the window manager, for the life of the object. Ready once it

@@ -23,7 +23,6 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>
@@ -209,14 +208,18 @@ struct HotKeysEndToEnd : X11Keys {
             return {};
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter("HotKeys: ");
     }
-    // Lets both clients read what the server sent for a while.
-    void settle(std::chrono::milliseconds span)
+    // Everything typed so far has been read by the hot keys, what the
+    // program posted about it has been done, and the keyboard has read the
+    // keys that reached it. Round trips on the keyboard's connection order
+    // the two hops: the program reads on one, posts on another.
+    void settle()
     {
-        const auto end = std::chrono::steady_clock::now() + span;
-        waitFor([&] {
-            keyboard.read();
-            return std::chrono::steady_clock::now() >= end;
-        });
+        for (int hop = 0; hop < 2; ++hop) {
+            XSync(keyboard.display, False);
+            TestContext::flushMainQueue();
+        }
+        XSync(keyboard.display, False);
+        keyboard.read();
     }
 };
 
@@ -232,10 +235,10 @@ TEST_F(HotKeysEndToEnd, TheNextTrackKeyReachesAnotherClientOncePerPressAlsoWhile
     keyboard.key(kShiftL, true);
     keyboard.key(kKeyRight, true);
     keyboard.repeat(kKeyRight, 5);
-    settle(std::chrono::milliseconds(150));
+    settle();
     EXPECT_EQ(keyboard.mediaPresses + keyboard.modified, 0) << "nothing before the chord is let go";
     keyboard.key(kKeyRight, false);
-    settle(std::chrono::milliseconds(150));
+    settle();
     EXPECT_EQ(keyboard.mediaPresses + keyboard.modified, 0) << "not while Super and Shift are down";
     keyboard.key(kShiftL, false);
     keyboard.key(kSuperL, false);
@@ -276,7 +279,7 @@ TEST_F(HotKeysEndToEnd, TheNextTrackKeyReachesAnotherClientOncePerPressAlsoWhile
     keyboard.key(kShiftL, false);
     keyboard.key(kSuperL, false);
     keyboard.repeat(kKeyRight, 3);
-    settle(std::chrono::milliseconds(150));
+    settle();
     EXPECT_EQ(keyboard.mediaPresses, 3);
     keyboard.key(kKeyRight, false);
     EXPECT_TRUE(waitFor([&] {
@@ -284,7 +287,7 @@ TEST_F(HotKeysEndToEnd, TheNextTrackKeyReachesAnotherClientOncePerPressAlsoWhile
         return keyboard.mediaPresses >= 4;
     }));
 
-    settle(std::chrono::milliseconds(300));
+    settle();
     EXPECT_EQ(keyboard.mediaPresses, 4);
     EXPECT_EQ(keyboard.modified, 0);
 }

@@ -3,6 +3,7 @@
 #include "support/ServerRequirement.h"
 #include "support/TestContext.h"
 #include "support/WaitFor.h"
+#include "support/X11Probe.h"
 #include "support/X11Session.h"
 
 #include <QWidget>
@@ -194,8 +195,13 @@ TEST_F(StatusWindow, UnderAWindowManagerItsOwnStrutNeverPushesItDown)
         EXPECT_TRUE(sitsAt(26));
     }
     EXPECT_TRUE(sitsAt(0));
-    // And it stays there.
-    waitFor([] { return false; }, std::chrono::milliseconds(300));
+    // And it stays there, once the window manager has taken in its strut
+    // and the program has read what that changed.
+    X11Session::roundTrip();
+    X11Probe other(X11Session::display());
+    ASSERT_TRUE(other.windowManagerCaughtUp());
+    X11Session::roundTrip();
+    X11Session::roundTrip(); // and what it did about it has been done
     EXPECT_TRUE(sitsAt(0));
 }
 

@@ -97,11 +97,13 @@ struct WidgetWindowX11 : ::testing::Test {
     // window manager takes over once the window has asked it to, which may
     // be after the first steps: the pointer keeps arriving at the end point
     // until `arrived` holds.
-    bool drag(QPoint from, QPoint by, const std::function<bool()>& arrived)
+    bool drag(unsigned long window, QPoint from, QPoint by, const std::function<bool()>& arrived)
     {
+        other->watchPointerGrabs(window);
         other->press(from);
         // The window asks the window manager, which then takes the pointer.
-        waitFor([] { return false; }, std::chrono::milliseconds(300));
+        if (!other->pointerGrabbedAway())
+            return false;
         for (int step = 1; step <= 5; ++step) {
             other->moveTo(from + by * step / 5);
             TestContext::flushMainQueue();
@@ -167,9 +169,11 @@ TEST_F(WidgetWindowX11, IsAStickyUtilityWindowThatNeverTakesTheFocusAndChangesIt
     const QPointF play = window.view()->currentLayout().play->center();
     other->click(at->topLeft() + play.toPoint());
     other->click(at->topLeft() + QPoint(36, 36)); // and one on its background
-    other->sync();
-    TestContext::flushMainQueue();
-    EXPECT_FALSE(waitFor([&] { return other->inputFocus() != editor; }, std::chrono::milliseconds(500)));
+    // The program has read the clicks and said what it wanted about them,
+    // and the window manager has dealt with both.
+    X11Session::roundTrip();
+    X11Session::roundTrip();
+    ASSERT_TRUE(other->windowManagerCaughtUp());
     EXPECT_EQ(other->inputFocus(), editor);
 }
 
@@ -186,7 +190,7 @@ TEST_F(WidgetWindowX11, AMoveAndAResizeStoreTheFrameOnceEachAndItComesBackAfterA
     // The window manager follows from where it took over: the window ends
     // up down and to the left, and stays there.
     std::optional<QRect> last;
-    ASSERT_TRUE(drag(start.topLeft() + QPoint(36, 36), QPoint(-500, 200),
+    ASSERT_TRUE(drag(id(window), start.topLeft() + QPoint(36, 36), QPoint(-500, 200),
                      [&] {
                          const std::optional<QRect> now = placed(window);
                          const bool still = now == last;
@@ -210,7 +214,7 @@ TEST_F(WidgetWindowX11, AMoveAndAResizeStoreTheFrameOnceEachAndItComesBackAfterA
     EXPECT_EQ(WidgetWindow::toDesktop(storedFrame(), primary), moved);
 
     // Resized by its bottom-right corner, up to its largest size.
-    ASSERT_TRUE(drag(moved.bottomRight() - QPoint(2, 2), QPoint(400, 350),
+    ASSERT_TRUE(drag(id(window), moved.bottomRight() - QPoint(2, 2), QPoint(400, 350),
                      [&] { return placed(window)->size() == QSize(520, 320); }))
         << placed(window)->width() << "x" << placed(window)->height();
     other->release();
