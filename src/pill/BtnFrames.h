@@ -21,9 +21,9 @@ struct BtnFrames {
 
     static Value defaultValue() { return {}; }
     // Keeps every key of both; the later report wins for a shared key.
-    static void reduce(Value& value, const Value& next)
+    static void reduce(Value& value, const Value& later)
     {
-        for (auto it = next.constBegin(); it != next.constEnd(); ++it)
+        for (auto it = later.constBegin(); it != later.constEnd(); ++it)
             value.insert(it.key(), it.value());
     }
 };

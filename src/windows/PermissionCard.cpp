@@ -279,7 +279,7 @@ void PermissionCard::rebuildActionButton(double fadeSeconds)
             layout->addWidget(item, 0, Qt::AlignVCenter);
         return box;
     };
-    auto paddedCheck = [this, &rowOf] {
+    auto paddedCheck = [&rowOf] {
         QWidget* box = rowOf({new CheckMark(nullptr)}, 0);
         box->layout()->setContentsMargins(0, 0, 4, 0);
         return box;

@@ -14,6 +14,7 @@ class QVBoxLayout;
 // An absent title or footer leaves no space: the group then starts or ends
 // with its card. Controls are stacked in the card with addRow().
 class SettingsGroup : public QWidget {
+    Q_OBJECT
 public:
     SettingsGroup(std::optional<QString> title, std::optional<QString> footer, QWidget* parent = nullptr);
 
