@@ -158,18 +158,17 @@ void AnimationDriver::updateTicking()
     task_ = ScheduledTask(&scheduler, scheduler.after(delay, this, [this] {
         // A late wake-up counts the frames that passed; an early one (timers
         // round to milliseconds) is still the frame it was meant for.
-        const double passed = std::floor((now() - origin_) / kFrameInterval + 1e-6);
-        tick(std::max(wakeFrame_, originFrame_ + std::int64_t(std::min(passed, 1e15))));
+        tick(std::max(wakeFrame_, latestFrame()));
     }));
 }
 
-double AnimationDriver::frameTime() const
+std::int64_t AnimationDriver::latestFrame() const
 {
-    if (!ticking_)
-        return now();
     const double passed = std::floor((now() - origin_) / kFrameInterval + 1e-6);
-    return timeOfFrame(originFrame_ + std::int64_t(std::max(0.0, std::min(passed, 1e15))));
+    return originFrame_ + std::int64_t(std::clamp(passed, 0.0, 1e15));
 }
+
+double AnimationDriver::frameTime() const { return ticking_ ? timeOfFrame(latestFrame()) : now(); }
 
 void AnimationDriver::tick(std::int64_t frame)
 {

@@ -117,6 +117,8 @@ private:
     void updateTicking();
     std::int64_t neededFrame() const;
     double timeOfFrame(std::int64_t frame) const;
+    // The latest frame of the grid at or before now.
+    std::int64_t latestFrame() const;
     // One wake-up, on frame `frame` of the grid or later when it runs late.
     void tick(std::int64_t frame);
 

@@ -40,10 +40,9 @@ void ScheduledTask::cancel()
 
 QtScheduler::~QtScheduler()
 {
+    // Queue timers end with their queues, which their owners hold.
     for (auto& [id, timer] : timers_)
         delete timer.data();
-    for (auto& [id, timer] : queueTimers_)
-        timer.first->stopTimer(timer.second);
 }
 
 Scheduler::TaskId QtScheduler::everyOn(SerialQueue& queue, double seconds, std::function<void()> work)
