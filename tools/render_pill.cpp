@@ -6,6 +6,7 @@
 //
 // The player state goes through the service's own notification path; the
 // artwork is shown directly (no lookup runs here).
+#include "RenderTool.h"
 #include "design/AnimationDriver.h"
 #include "design/OrvellaTheme.h"
 #include "design/ThemeManager.h"
@@ -28,23 +29,7 @@
 
 namespace {
 
-int fail(const QString& message)
-{
-    std::fprintf(stderr, "render_pill: %s\n", qPrintable(message));
-    return 2;
-}
-
-// Time stands still unless the tool moves it, so a render is repeatable.
-AppContext::Runtime stillRuntime(const QString& folder)
-{
-    auto clock = std::make_shared<ManualClock>();
-    AppContext::Runtime runtime;
-    runtime.scheduler = std::make_unique<ManualScheduler>(clock);
-    runtime.clock = clock;
-    runtime.defaultsPath = folder + QStringLiteral("/settings.json");
-    runtime.logPath = folder + QStringLiteral("/debug.log");
-    return runtime;
-}
+int fail(const QString& message) { return RenderTool::fail("render_pill", message); }
 
 // No players, no bar, no sound: only what the pill reads.
 std::unique_ptr<Platform> quietPlatform() { return Platform::standins(); }
@@ -53,8 +38,7 @@ std::unique_ptr<Platform> quietPlatform() { return Platform::standins(); }
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    RenderTool::preferOffscreen();
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
 
@@ -127,7 +111,7 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("no temporary folder"));
     int status = 0;
     {
-        AppContext context(stillRuntime(folder.path()));
+        AppContext context(RenderTool::stillRuntime(folder.path()));
         context.setPlatform(quietPlatform());
         auto& scheduler = static_cast<ManualScheduler&>(context.scheduler());
         auto flush = [] {

@@ -8,6 +8,7 @@
 // The window is built by its own controller on the screen of the platform in
 // use; an offscreen screen of another size is chosen with
 // QT_QPA_PLATFORM="offscreen:configfile=<json>".
+#include "RenderTool.h"
 #include "design/OrvellaWindowBackground.h"
 #include "platform/AppContext.h"
 #include "platform/Permissions.h"
@@ -31,23 +32,7 @@
 
 namespace {
 
-int fail(const QString& message)
-{
-    std::fprintf(stderr, "render_windows: %s\n", qPrintable(message));
-    return 2;
-}
-
-// Time stands still unless the tool moves it, so a render is repeatable.
-AppContext::Runtime stillRuntime(const QString& folder)
-{
-    auto clock = std::make_shared<ManualClock>();
-    AppContext::Runtime runtime;
-    runtime.scheduler = std::make_unique<ManualScheduler>(clock);
-    runtime.clock = clock;
-    runtime.defaultsPath = folder + QStringLiteral("/settings.json");
-    runtime.logPath = folder + QStringLiteral("/debug.log");
-    return runtime;
-}
+int fail(const QString& message) { return RenderTool::fail("render_windows", message); }
 
 // Every permission as granted or refused; no players, no bar, no sound.
 class FixedPermissions final : public Permissions {
@@ -75,8 +60,7 @@ std::unique_ptr<Platform> quietPlatform(bool granted)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    RenderTool::preferOffscreen();
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
     app.setProperty("buildNumber", QStringLiteral("75"));
@@ -120,7 +104,7 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("no temporary folder"));
     int status = 0;
     {
-        AppContext context(stillRuntime(folder.path()));
+        AppContext context(RenderTool::stillRuntime(folder.path()));
         context.setPlatform(quietPlatform(parser.isSet(granted)));
         auto& scheduler = static_cast<ManualScheduler&>(context.scheduler());
         auto advance = [&](double s) {

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -37,22 +38,39 @@ SettingsToggleRow* toggle(SettingsGroup* group, const QString& title, const QStr
     return bindToggleRow(row, owner, get, set, changed);
 }
 
-// One theme: its tile and name, with a check mark and a highlight while it
-// is the theme in force.
-class ThemeRow final : public QAbstractButton {
+// A button for one of a few values: checked while its value is the one in
+// force. A click only asks the owner; the check follows its answer.
+template <typename Value>
+class ChoiceButton : public QAbstractButton {
 public:
-    ThemeRow(OrvellaTheme theme, QWidget* parent)
+    ChoiceButton(Value value, const QString& name, const QString& text, QWidget* parent)
         : QAbstractButton(parent)
-        , theme_(theme)
+        , value_(value)
     {
-        setObjectName(QStringLiteral("theme.") + OrvellaThemes::rawValue(theme));
-        setText(OrvellaThemes::displayName(theme));
-        setAccessibleName(text());
+        setObjectName(name);
+        setText(text);
+        setAccessibleName(text);
         setCheckable(true);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
-    OrvellaTheme theme() const { return theme_; }
+    Value value() const { return value_; }
+
+protected:
+    void nextCheckState() override {}
+
+private:
+    Value value_;
+};
+
+// One theme: its tile and name, with a check mark and a highlight while it
+// is the theme in force.
+class ThemeRow final : public ChoiceButton<OrvellaTheme> {
+public:
+    ThemeRow(OrvellaTheme theme, QWidget* parent)
+        : ChoiceButton(theme, QStringLiteral("theme.") + OrvellaThemes::rawValue(theme),
+                       OrvellaThemes::displayName(theme), parent)
+    {}
 
     QSize sizeHint() const override
     {
@@ -61,8 +79,6 @@ public:
     }
 
 protected:
-    void nextCheckState() override {}
-
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -73,7 +89,7 @@ protected:
         if (selected)
             painter.fillPath(Painting::continuousRoundedRect(box, 8), OrvellaColor::surface());
         const QRectF tile(12, box.center().y() - 11, 22, 22);
-        CustomizationSection::themeSwatch(painter, tile, theme_);
+        CustomizationSection::themeSwatch(painter, tile, value());
         const double left = tile.right() + 12;
         painter.setFont(nameFont(selected));
         painter.setPen(OrvellaColor::textPrimary());
@@ -89,25 +105,17 @@ private:
     {
         return Typography::systemFont(13, selected ? QFont::DemiBold : QFont::Normal);
     }
-
-    OrvellaTheme theme_;
 };
 
 // One segment of the style picker.
-class StyleSegment final : public QAbstractButton {
+class StyleSegment final : public ChoiceButton<OrvellaMenuStyle> {
 public:
     StyleSegment(OrvellaMenuStyle style, QWidget* parent)
-        : QAbstractButton(parent)
-        , style_(style)
+        : ChoiceButton(style, QStringLiteral("style.") + OrvellaMenuStyles::rawValue(style),
+                       OrvellaMenuStyles::displayName(style), parent)
     {
-        setObjectName(QStringLiteral("style.") + OrvellaMenuStyles::rawValue(style));
-        setText(OrvellaMenuStyles::displayName(style));
-        setAccessibleName(text());
-        setCheckable(true);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFont(Typography::systemFont(12, QFont::Medium));
     }
-
-    OrvellaMenuStyle style() const { return style_; }
 
     QSize sizeHint() const override
     {
@@ -116,8 +124,6 @@ public:
     }
 
 protected:
-    void nextCheckState() override {}
-
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -130,9 +136,6 @@ protected:
         painter.setPen(isChecked() ? OrvellaColor::textPrimary() : OrvellaColor::textSecondary());
         painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text());
     }
-
-private:
-    OrvellaMenuStyle style_;
 };
 
 // The segments' shared track.
@@ -151,6 +154,40 @@ protected:
         Painting::strokeInnerBorder(painter, shape, box, 0.5, Painting::white(0.1));
     }
 };
+
+// One button a value, in order, in `layout` (which `list` holds): a click
+// hands the button's value to `choose`.
+template <typename Button, typename Values, typename Choose>
+void addChoices(QWidget* list, QBoxLayout* layout, int spacing, int stretch, const Values& values,
+                QList<QAbstractButton*>& buttons, QObject* context, Choose choose)
+{
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (const auto each : values) {
+        auto* button = new Button(each, list);
+        QObject::connect(button, &QAbstractButton::clicked, context, [choose, each] { choose(each); });
+        layout->addWidget(button, stretch);
+        buttons.append(button);
+    }
+}
+
+template <typename Button, typename Value>
+QAbstractButton* buttonFor(const QList<QAbstractButton*>& buttons, Value value)
+{
+    for (QAbstractButton* button : buttons)
+        if (static_cast<Button*>(button)->value() == value)
+            return button;
+    return nullptr;
+}
+
+template <typename Button, typename Value>
+void checkOnly(const QList<QAbstractButton*>& buttons, Value value)
+{
+    for (QAbstractButton* button : buttons) {
+        button->setChecked(static_cast<Button*>(button)->value() == value);
+        button->update();
+    }
+}
 
 } // namespace
 
@@ -201,16 +238,9 @@ CustomizationSection::CustomizationSection(PillVisibilityManager& pillVis, MenuV
                  QStringLiteral("Sets the pill's color treatment. \"Album art\" extracts a tint from "
                                 "the currently-playing artwork."));
     auto* themeList = new QWidget(themes->card());
-    auto* themeStack = new QVBoxLayout(themeList);
-    themeStack->setContentsMargins(0, 0, 0, 0);
-    themeStack->setSpacing(8);
-    for (OrvellaTheme each : OrvellaThemes::allCases()) {
-        auto* row = new ThemeRow(each, themeList);
-        // The theme owner ignores the theme already in force.
-        connect(row, &QAbstractButton::clicked, this, [this, each] { theme_.setMode(each); });
-        themeStack->addWidget(row);
-        themeRows_.append(row);
-    }
+    // The theme owner ignores the theme already in force.
+    addChoices<ThemeRow>(themeList, new QVBoxLayout(themeList), 8, 0, OrvellaThemes::allCases(), themeRows_, this,
+                         [this](OrvellaTheme each) { theme_.setMode(each); });
     themes->addRow(themeList);
 
     SettingsGroup* style = addGroup(QStringLiteral("Right-Click Menu Style"),
@@ -218,16 +248,10 @@ CustomizationSection::CustomizationSection(PillVisibilityManager& pillVis, MenuV
                                                    "Orvella's custom translucent panel."));
     auto* track = new SegmentTrack(style->card());
     track->setObjectName(QStringLiteral("stylePicker"));
-    auto* segments = new QHBoxLayout(track);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    for (OrvellaMenuStyle each : {OrvellaMenuStyle::liquidGlass, OrvellaMenuStyle::classic}) {
-        auto* segment = new StyleSegment(each, track);
-        segment->setFont(Typography::systemFont(12, QFont::Medium));
-        connect(segment, &QAbstractButton::clicked, this, [this, each] { menuStyle_.setStyle(each); });
-        segments->addWidget(segment, 1);
-        segments_.append(segment);
-    }
+    addChoices<StyleSegment>(
+        track, new QHBoxLayout(track), 0, 1,
+        std::initializer_list<OrvellaMenuStyle>{OrvellaMenuStyle::liquidGlass, OrvellaMenuStyle::classic}, segments_,
+        this, [this](OrvellaMenuStyle each) { menuStyle_.setStyle(each); });
     style->addRow(track);
     finish();
 
@@ -239,35 +263,17 @@ CustomizationSection::CustomizationSection(PillVisibilityManager& pillVis, MenuV
 
 QAbstractButton* CustomizationSection::themeRow(OrvellaTheme theme) const
 {
-    for (QAbstractButton* row : themeRows_)
-        if (static_cast<ThemeRow*>(row)->theme() == theme)
-            return row;
-    return nullptr;
+    return buttonFor<ThemeRow>(themeRows_, theme);
 }
 
 QAbstractButton* CustomizationSection::styleSegment(OrvellaMenuStyle style) const
 {
-    for (QAbstractButton* segment : segments_)
-        if (static_cast<StyleSegment*>(segment)->style() == style)
-            return segment;
-    return nullptr;
+    return buttonFor<StyleSegment>(segments_, style);
 }
 
-void CustomizationSection::showTheme()
-{
-    for (QAbstractButton* row : std::as_const(themeRows_)) {
-        row->setChecked(static_cast<ThemeRow*>(row)->theme() == theme_.mode());
-        row->update();
-    }
-}
+void CustomizationSection::showTheme() { checkOnly<ThemeRow>(themeRows_, theme_.mode()); }
 
-void CustomizationSection::showStyle()
-{
-    for (QAbstractButton* segment : std::as_const(segments_)) {
-        segment->setChecked(static_cast<StyleSegment*>(segment)->style() == menuStyle_.style());
-        segment->update();
-    }
-}
+void CustomizationSection::showStyle() { checkOnly<StyleSegment>(segments_, menuStyle_.style()); }
 
 void CustomizationSection::themeSwatch(QPainter& painter, const QRectF& tile, OrvellaTheme theme)
 {

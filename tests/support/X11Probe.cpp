@@ -13,6 +13,66 @@
 
 #define DPY static_cast<Display*>(display_)
 
+namespace {
+
+// The items of a window property of 32-bit `type` (Xlib hands them over as
+// longs), at most `length` of them; none without the property.
+QList<unsigned long> propertyItems(Display* display, unsigned long window, const char* property, Atom type, long length)
+{
+    QList<unsigned long> items;
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, length, False, type, &actualType,
+                           &format, &count, &after, &data)
+            == Success
+        && data) {
+        const auto* values = reinterpret_cast<unsigned long*>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            items << values[i];
+        XFree(data);
+    }
+    return items;
+}
+
+QStringList atomNames(Display* display, const QList<unsigned long>& atoms)
+{
+    QStringList names;
+    for (unsigned long atom : atoms) {
+        char* name = XGetAtomName(display, atom);
+        names << QString::fromLatin1(name);
+        XFree(name);
+    }
+    return names;
+}
+
+// A window's pixels; with `keepAlpha`, a 32-bit window's alpha too.
+QImage grabPixels(Display* display, unsigned long window, bool keepAlpha)
+{
+    if (!display)
+        return {};
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return {};
+    XImage* image =
+        XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    const bool alpha = keepAlpha && attributes.depth == 32;
+    QImage out(attributes.width, attributes.height, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    for (int y = 0; y < attributes.height; ++y)
+        for (int x = 0; x < attributes.width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            out.setPixel(
+                x, y, alpha ? QRgb(p & 0xffffffff) : qRgb(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)));
+        }
+    XDestroyImage(image);
+    return out;
+}
+
+} // namespace
+
 X11Probe::X11Probe(const QString& display) { display_ = XOpenDisplay(display.toLatin1().constData()); }
 
 X11Probe::~X11Probe()
@@ -51,49 +111,11 @@ std::optional<X11Probe::Found> X11Probe::findWindowByClass(const QString& window
     return found;
 }
 
-QImage X11Probe::grab(unsigned long window) const
-{
-    if (!display_)
-        return {};
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(DPY, window, &attributes))
-        return {};
-    XImage* image =
-        XGetImage(DPY, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
-    if (!image)
-        return {};
-    QImage out(attributes.width, attributes.height, QImage::Format_RGB32);
-    for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            out.setPixel(x, y, qRgb(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)));
-        }
-    XDestroyImage(image);
-    return out;
-}
+QImage X11Probe::grab(unsigned long window) const { return grabPixels(DPY, window, false); }
 
 QStringList X11Probe::windowTypes(unsigned long window) const
 {
-    QStringList names;
-    if (!display_)
-        return names;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(DPY, window, XInternAtom(DPY, "_NET_WM_WINDOW_TYPE", False), 0, 32, False, XA_ATOM, &type,
-                           &format, &items, &after, &data)
-            == Success
-        && data) {
-        const auto* atoms = reinterpret_cast<Atom*>(data);
-        for (unsigned long i = 0; i < items; ++i) {
-            char* name = XGetAtomName(DPY, atoms[i]);
-            names << QString::fromLatin1(name);
-            XFree(name);
-        }
-        XFree(data);
-    }
-    return names;
+    return display_ ? atomNames(DPY, propertyItems(DPY, window, "_NET_WM_WINDOW_TYPE", XA_ATOM, 32)) : QStringList();
 }
 
 QList<long> X11Probe::cardinals(unsigned long window, const char* property) const
@@ -101,44 +123,14 @@ QList<long> X11Probe::cardinals(unsigned long window, const char* property) cons
     QList<long> values;
     if (!display_)
         return values;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(DPY, window, XInternAtom(DPY, property, False), 0, 64, False, XA_CARDINAL, &type, &format,
-                           &items, &after, &data)
-            == Success
-        && data) {
-        const auto* numbers = reinterpret_cast<long*>(data);
-        for (unsigned long i = 0; i < items; ++i)
-            values << numbers[i];
-        XFree(data);
-    }
+    for (unsigned long item : propertyItems(DPY, window, property, XA_CARDINAL, 64))
+        values << long(item);
     return values;
 }
 
 QStringList X11Probe::states(unsigned long window) const
 {
-    QStringList names;
-    if (!display_)
-        return names;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(DPY, window, XInternAtom(DPY, "_NET_WM_STATE", False), 0, 32, False, XA_ATOM, &type, &format,
-                           &items, &after, &data)
-            == Success
-        && data) {
-        const auto* atoms = reinterpret_cast<Atom*>(data);
-        for (unsigned long i = 0; i < items; ++i) {
-            char* name = XGetAtomName(DPY, atoms[i]);
-            names << QString::fromLatin1(name);
-            XFree(name);
-        }
-        XFree(data);
-    }
-    return names;
+    return display_ ? atomNames(DPY, propertyItems(DPY, window, "_NET_WM_STATE", XA_ATOM, 32)) : QStringList();
 }
 
 QList<QRect> X11Probe::shape(unsigned long window, ShapeKind kind) const
@@ -156,28 +148,7 @@ QList<QRect> X11Probe::shape(unsigned long window, ShapeKind kind) const
     return out;
 }
 
-QImage X11Probe::grabWithAlpha(unsigned long window) const
-{
-    if (!display_)
-        return {};
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(DPY, window, &attributes))
-        return {};
-    XImage* image =
-        XGetImage(DPY, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
-    if (!image)
-        return {};
-    const bool alpha = attributes.depth == 32;
-    QImage out(attributes.width, attributes.height, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    for (int y = 0; y < attributes.height; ++y)
-        for (int x = 0; x < attributes.width; ++x) {
-            const unsigned long p = XGetPixel(image, x, y);
-            out.setPixel(
-                x, y, alpha ? QRgb(p & 0xffffffff) : qRgb(int((p >> 16) & 0xff), int((p >> 8) & 0xff), int(p & 0xff)));
-        }
-    XDestroyImage(image);
-    return out;
-}
+QImage X11Probe::grabWithAlpha(unsigned long window) const { return grabPixels(DPY, window, true); }
 
 unsigned long X11Probe::createWindow(const QRect& geometry)
 {

@@ -1,13 +1,12 @@
 #include "design/AnimationDriver.h"
 #include "panels/OrvellaMenuPanel.h"
 #include "panels/OrvellaMenuView.h"
-#include "platform/GlobalPointerWatch.h"
-#include "platform/PanelWindowHints.h"
 #include "support/ServerRequirement.h"
 #include "support/TestContext.h"
 #include "support/WaitFor.h"
 #include "support/X11Probe.h"
 #include "support/X11Session.h"
+#include "x11/PanelX11Fixture.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -21,31 +20,15 @@ namespace {
 
 using Item = OrvellaMenuItem;
 
-// A glass menu panel on the real X server, with the desktop pointer watch
-// and window hints, and a second X client to click and type from.
-struct MenuPanelX11 : ::testing::Test {
-    TestContext test;
-    std::unique_ptr<X11Probe> other;
+// A glass menu panel on the real X server.
+struct MenuPanelX11 : PanelX11Fixture {
     std::unique_ptr<OrvellaMenuPanel> panel;
-    int closed = 0;
-    int markers = 0;
 
-    void SetUp() override
-    {
-        if (X11Session::display().isEmpty())
-            return;
-        Platform& platform = test.context().platform();
-        platform.globalPointerWatch = GlobalPointerWatch::createX11(X11Session::display());
-        platform.panelWindowHints = PanelWindowHints::createX11();
-        other = std::make_unique<X11Probe>(X11Session::display());
-    }
     void TearDown() override
     {
         panel.reset();
         TestContext::flushMainQueue();
     }
-
-    GlobalPointerWatch& watch() { return *test.context().platform().globalPointerWatch; }
 
     // Info rows only: a click inside taps nothing.
     void make()
@@ -75,21 +58,6 @@ struct MenuPanelX11 : ::testing::Test {
     }
     unsigned long panelId() const { return static_cast<unsigned long>(panel->window()->winId()); }
     bool mapped() const { return panel->window()->windowHandle()->isExposed(); }
-
-    // A middle click, which no panel acts on, read by the same watch after
-    // everything before it; at the same place, since a press's position is
-    // read when the watch takes it.
-    void awaitEarlierPresses(QPoint at)
-    {
-        const int before = markers;
-        const GlobalPointerWatch::Token token = watch().start([this](QPoint, Qt::MouseButton button) {
-            if (button == Qt::MiddleButton)
-                ++markers;
-        });
-        other->click(at, 2);
-        EXPECT_TRUE(waitFor([&] { return markers > before; }));
-        watch().stop(token);
-    }
 };
 
 TEST_F(MenuPanelX11, AClickInAnotherClientClosesItAClickInsideDoesNotAlsoWhileOpening)

@@ -1,13 +1,12 @@
 #include "design/AnimationDriver.h"
 #include "nowplaying/NowPlayingService.h"
 #include "panels/OrvellaPreviewPanel.h"
-#include "platform/GlobalPointerWatch.h"
-#include "platform/PanelWindowHints.h"
 #include "support/ServerRequirement.h"
 #include "support/TestContext.h"
 #include "support/WaitFor.h"
 #include "support/X11Probe.h"
 #include "support/X11Session.h"
+#include "x11/PanelX11Fixture.h"
 
 #include <QWidget>
 #include <QWindow>
@@ -18,24 +17,16 @@
 
 namespace {
 
-// A preview panel on the real X server, with the desktop pointer watch and
-// window hints, and a second X client to click and type from.
-struct PreviewPanelX11 : ::testing::Test {
-    TestContext test;
-    std::unique_ptr<X11Probe> other;
+// A preview panel on the real X server, over a now-playing service.
+struct PreviewPanelX11 : PanelX11Fixture {
     std::unique_ptr<NowPlayingService> service;
     std::unique_ptr<OrvellaPreviewPanel> panel;
-    int closed = 0;
-    int markers = 0;
 
     void SetUp() override
     {
+        PanelX11Fixture::SetUp();
         if (X11Session::display().isEmpty())
             return;
-        Platform& platform = test.context().platform();
-        platform.globalPointerWatch = GlobalPointerWatch::createX11(X11Session::display());
-        platform.panelWindowHints = PanelWindowHints::createX11();
-        other = std::make_unique<X11Probe>(X11Session::display());
         service = std::make_unique<NowPlayingService>();
         TestContext::flushMainQueue();
     }
@@ -46,7 +37,6 @@ struct PreviewPanelX11 : ::testing::Test {
         TestContext::flushMainQueue();
     }
 
-    GlobalPointerWatch& watch() { return *test.context().platform().globalPointerWatch; }
     unsigned long panelId() const { return static_cast<unsigned long>(panel->window()->winId()); }
     bool mapped() const { return panel->window()->windowHandle()->isExposed(); }
 
@@ -54,19 +44,6 @@ struct PreviewPanelX11 : ::testing::Test {
     {
         panel = std::make_unique<OrvellaPreviewPanel>(service.get(), QRect(500, 0, 185, 28));
         panel->onClose = [this] { ++closed; };
-    }
-    // A middle click, which no panel acts on, read by the same watch after
-    // everything before it.
-    void awaitEarlierPresses(QPoint at)
-    {
-        const int before = markers;
-        const GlobalPointerWatch::Token token = watch().start([this](QPoint, Qt::MouseButton button) {
-            if (button == Qt::MiddleButton)
-                ++markers;
-        });
-        other->click(at, 2);
-        EXPECT_TRUE(waitFor([&] { return markers > before; }));
-        watch().stop(token);
     }
 };
 

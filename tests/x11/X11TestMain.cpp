@@ -1,56 +1,15 @@
-// Entry of the xcb test executable: a QApplication on a private Xvfb of its
-// own, a fixed font, and every test in its own HOME and XDG folders. Each
-// test runs in its own process, so each gets a fresh X server.
-#include "support/IsolatedHome.h"
-#include "support/X11Session.h"
-#include "support/XvfbServer.h"
+// Entry of the xcb test executable.
+#include "support/XvfbTestMain.h"
 
-#include <QApplication>
-#include <QFont>
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <memory>
-
-namespace {
-
-bool onlyListing(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
-            return true;
-    return false;
-}
-
-} // namespace
+#include <QByteArray>
+#include <QtGlobal>
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    std::unique_ptr<XvfbServer> xvfb;
-    if (!onlyListing(argc, argv)) {
-        xvfb = std::make_unique<XvfbServer>();
-        X11Session::setDisplay(xvfb->isRunning() ? xvfb->display() : QString(), xvfb->failure());
-    }
-    if (xvfb && xvfb->isRunning()) {
-        qputenv("DISPLAY", xvfb->display().toLatin1());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    } else {
-        // The tests see no display and skip (or fail under CI) with the reason.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    qunsetenv("WAYLAND_DISPLAY");
-    // No session bus: with a display and no bus address, Qt's accessibility
-    // bridge would have libdbus autolaunch one through X (and leak doing
-    // so). A test that needs a bus starts its own.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvella-x11-tests-have-no-session-bus");
-    IsolatedHome::installForEveryTest();
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-        status = RUN_ALL_TESTS();
-    }
-    return status;
+    return runTestsOnPrivateXvfb(argc, argv, [] {
+        // No session bus: with a display and no bus address, Qt's accessibility
+        // bridge would have libdbus autolaunch one through X (and leak doing
+        // so). A test that needs a bus starts its own.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvella-x11-tests-have-no-session-bus");
+    });
 }
