@@ -21,18 +21,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// White translucent looks compared as they show on a dark panel.
-QImage onBlack(QWidget& widget)
-{
-    const QImage layer = ImageProbe::render(widget);
-    QImage out(layer.size(), QImage::Format_RGB32);
-    out.setDevicePixelRatio(layer.devicePixelRatio());
-    out.fill(Qt::black);
-    QPainter painter(&out);
-    painter.drawImage(QPointF(), layer);
-    return out;
-}
-
 TEST(TrackTimeTexts, MinutesAndTwoDigitSecondsCutTowardZeroAndSafeForAnyNumber)
 {
     struct Case {
@@ -288,13 +276,13 @@ TEST_F(Button, HoverAndPressChangeTheLookAndTheOwnerMayDecideWhichButtonLooksHov
 TEST_F(Button, ANewSymbolCrossFades)
 {
     settle();
-    const QImage play = onBlack(button);
+    const QImage play = ImageProbe::renderOnBlack(button);
     button.setSymbol(QStringLiteral("pause.fill"));
     EXPECT_EQ(button.symbol(), "pause.fill");
     test.advance(0.1);
-    const QImage between = onBlack(button);
+    const QImage between = ImageProbe::renderOnBlack(button);
     settle();
-    const QImage pause = onBlack(button);
+    const QImage pause = ImageProbe::renderOnBlack(button);
     EXPECT_GT(ImageProbe::meanDifference(play, pause), 0.3);
     EXPECT_GT(ImageProbe::meanDifference(between, pause), 0.05);
     EXPECT_GT(ImageProbe::meanDifference(between, play), 0.05);

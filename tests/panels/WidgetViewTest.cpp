@@ -34,18 +34,6 @@ using Elements = WidgetView::Elements;
 const QByteArray kRecord =
     R"({"trackName":"Song","syncedLyrics":"[00:10.00]First line\n[00:15.50]\n[00:20.00]Second line"})";
 
-// The view's translucent card as it shows over a black desktop.
-QImage onBlack(QWidget& widget)
-{
-    const QImage layer = ImageProbe::render(widget);
-    QImage out(layer.size(), QImage::Format_RGB32);
-    out.setDevicePixelRatio(layer.devicePixelRatio());
-    out.fill(Qt::black);
-    QPainter painter(&out);
-    painter.drawImage(QPointF(), layer);
-    return out;
-}
-
 // The brightest channel value inside a rectangle (device-independent pixels).
 int brightest(const QImage& image, const QRectF& rect)
 {
@@ -290,7 +278,7 @@ TEST_F(WidgetViewFixture, SystemAudioShowsAnEmptyBarAndNoArtist)
     EXPECT_EQ(service->timeRemainingText(), QString());
     EXPECT_EQ(view->elapsedText(), QStringLiteral("0:00"));
     // The bar's fill is empty: the track's faint line only.
-    const QImage image = onBlack(*view);
+    const QImage image = ImageProbe::renderOnBlack(*view);
     const QRectF bar = *view->currentLayout().bar;
     EXPECT_LT(brightest(image, QRectF(bar.left(), bar.center().y() - 1, 40, 2)), 70);
 }
@@ -317,7 +305,7 @@ TEST_F(WidgetViewFixture, TheLyricLineShowsTheCurrentLineBrightAndTheNoteDimmed)
         service->refresh();
         settle();
         EXPECT_EQ(shown.lyricLineText(), QString::fromUtf8(c.text)) << c.position;
-        const QImage image = onBlack(shown);
+        const QImage image = ImageProbe::renderOnBlack(shown);
         const int peak = brightest(image, *shown.currentLayout().lyric);
         if (c.dimmed)
             EXPECT_TRUE(peak > 60 && peak < 140) << c.position << ": " << peak;
@@ -445,15 +433,15 @@ TEST_F(WidgetViewFixture, TheCloseButtonShowsOnHoverAndHidesTheWidget)
     WidgetView& shown = *window.view();
     const QRectF close = shown.currentLayout().close;
     hover(shown, false);
-    const QImage before = onBlack(shown);
+    const QImage before = ImageProbe::renderOnBlack(shown);
     hover(shown, true);
-    const QImage hovered = onBlack(shown);
+    const QImage hovered = ImageProbe::renderOnBlack(shown);
     keepScreenshot(hovered, "widget-close-on-hover");
     // The note-white cross ring appears only on hover.
     EXPECT_LT(brightest(before, close), 90);
     EXPECT_GT(brightest(hovered, close), 140);
     hover(shown, false);
-    EXPECT_LT(brightest(onBlack(shown), close), 90);
+    EXPECT_LT(brightest(ImageProbe::renderOnBlack(shown), close), 90);
 
     QWidget& top = *window.widget();
     moveTo(top, close.center());
@@ -484,7 +472,7 @@ TEST_F(WidgetViewFixture, EverythingOnAndEverythingOffAsRendered)
     settle();
     WidgetView& shown = *window.view();
     hover(shown, true);
-    const QImage full = onBlack(shown);
+    const QImage full = ImageProbe::renderOnBlack(shown);
     keepScreenshot(full, "widget-everything-on");
     ASSERT_EQ(full.size(), QSize(600, 280));
     const WidgetView::Layout layout = shown.currentLayout();
@@ -504,7 +492,7 @@ TEST_F(WidgetViewFixture, EverythingOnAndEverythingOffAsRendered)
 
     allSwitches(false);
     settle();
-    const QImage empty = onBlack(shown);
+    const QImage empty = ImageProbe::renderOnBlack(shown);
     keepScreenshot(empty, "widget-everything-off");
     // Only the card, and the close button while the pointer is over it.
     EXPECT_LT(brightest(empty, QRectF(10, 30, 280, 100)), 60);

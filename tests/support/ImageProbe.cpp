@@ -21,6 +21,17 @@ QImage render(QWidget& widget, qreal devicePixelRatio)
     return image;
 }
 
+QImage renderOnBlack(QWidget& widget)
+{
+    const QImage layer = render(widget);
+    QImage out(layer.size(), QImage::Format_RGB32);
+    out.setDevicePixelRatio(layer.devicePixelRatio());
+    out.fill(Qt::black);
+    QPainter painter(&out);
+    painter.drawImage(QPointF(), layer);
+    return out;
+}
+
 QColor at(const QImage& image, QPointF point)
 {
     const qreal r = image.devicePixelRatio();

@@ -11,6 +11,8 @@ namespace ImageProbe {
 
 // Paints the widget at its current size into an image of the given pixel ratio.
 QImage render(QWidget& widget, qreal devicePixelRatio = 2.0);
+// The same over black: a translucent view as it shows on a dark desktop.
+QImage renderOnBlack(QWidget& widget);
 // Pixel at a point in device-independent pixels.
 QColor at(const QImage& image, QPointF point);
 bool near(const QColor& a, const QColor& b, int tolerance = 8);
