@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPainter>
 #include <QRegularExpression>
 #include <QTest>
 
