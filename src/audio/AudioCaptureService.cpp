@@ -1,5 +1,6 @@
 #include "audio/AudioCaptureService.h"
 
+#include "design/AnimationDriver.h"
 #include "platform/AppContext.h"
 #include "platform/DebugLog.h"
 #include "platform/MainQueue.h"
@@ -37,6 +38,7 @@ QString rateText(float rate)
 AudioCaptureService::AudioCaptureService(SystemMixSource* source)
     : source_(source)
     , clock_(AppContext::current().clockHandle())
+    , frames_(&AnimationDriver::shared())
 {}
 
 AudioCaptureService::~AudioCaptureService() { stop(); }
@@ -161,7 +163,9 @@ void AudioCaptureService::runStep(quint64 generation)
         analyzer_.analyze(frame_.data(), clock_->now(), sampleRate_.load());
     if (!result)
         return;
-    dispatchMain(this, [this, generation, result = *result] {
+    // While the meter draws, the result rides along with its next frame
+    // instead of waking the GUI thread once more.
+    frames_->postBeforeNextFrame(this, [this, generation, result = *result] {
         // A stop since this step was taken wins.
         if (generation != generation_.load())
             return;

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 
+class AnimationDriver;
 class Clock;
 class SystemMixSource;
 
@@ -86,6 +87,8 @@ private:
 
     SystemMixSource* source_;
     std::shared_ptr<Clock> clock_;
+    // Outlives the service: made no later than it, so gone no sooner.
+    AnimationDriver* frames_;
     Bands bands_{0, 0, 0, 0};
     bool isLive_ = false;
     bool isRunning_ = false;

@@ -1,6 +1,7 @@
 #include "design/AnimationDriver.h"
 
 #include "platform/AppContext.h"
+#include "platform/MainQueue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,6 +138,7 @@ void AnimationDriver::updateTicking()
     if (!isRunning()) {
         task_.cancel();
         ticking_ = false;
+        updateHolding();
         return;
     }
     const bool idle = !ticking_;
@@ -149,8 +151,10 @@ void AnimationDriver::updateTicking()
     // A wake-up already planned for that frame or sooner stands; one that
     // comes too soon only plans again.
     const bool pending = !idle && wakeFrame_ > frame_;
-    if (pending && wakeFrame_ <= frame)
+    if (pending && wakeFrame_ <= frame) {
+        updateHolding();
         return;
+    }
     wakeFrame_ = frame;
     ticking_ = true;
     Scheduler& scheduler = AppContext::current().scheduler();
@@ -160,6 +164,54 @@ void AnimationDriver::updateTicking()
         // round to milliseconds) is still the frame it was meant for.
         tick(std::max(wakeFrame_, latestFrame()));
     }));
+    updateHolding();
+}
+
+void AnimationDriver::postBeforeNextFrame(QObject* owner, std::function<void()> work)
+{
+    std::lock_guard lock(waitingLock_);
+    waiting_.push_back({QPointer<QObject>(owner), std::move(work)});
+    if (!holding_)
+        queueWaitingWorkLocked();
+}
+
+bool AnimationDriver::hasWaitingWork() const
+{
+    std::lock_guard lock(waitingLock_);
+    return !waiting_.empty();
+}
+
+void AnimationDriver::queueWaitingWorkLocked()
+{
+    if (runQueued_)
+        return;
+    runQueued_ = true;
+    dispatchMain(this, [this] { runWaitingWork(); });
+}
+
+void AnimationDriver::updateHolding()
+{
+    const bool holding = ticking_ && std::any_of(timelines_.begin(), timelines_.end(), [](const FrameTimeline* t) {
+                             return t->every_ <= kHoldingFrames;
+                         });
+    std::lock_guard lock(waitingLock_);
+    holding_ = holding;
+    // What waited for frames that no longer come goes at once.
+    if (!holding && !waiting_.empty())
+        queueWaitingWorkLocked();
+}
+
+void AnimationDriver::runWaitingWork()
+{
+    std::vector<WaitingWork> waiting;
+    {
+        std::lock_guard lock(waitingLock_);
+        waiting.swap(waiting_);
+        runQueued_ = false;
+    }
+    for (WaitingWork& item : waiting)
+        if (item.owner)
+            item.work();
 }
 
 std::int64_t AnimationDriver::latestFrame() const
@@ -172,9 +224,11 @@ double AnimationDriver::frameTime() const { return ticking_ ? timeOfFrame(latest
 
 void AnimationDriver::tick(std::int64_t frame)
 {
-    const double time = now();
     frame_ = frame;
     ++wakeUps_;
+    // Results that waited for this wake-up come first, so the frame shows them.
+    runWaitingWork();
+    const double time = now();
     // Steps may start or end animations; walk a copy and skip the departed.
     const std::vector<Animation*> animations = animations_;
     for (Animation* animation : animations) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 class AnimationDriver;
@@ -106,6 +107,18 @@ public:
     // slower than the grid.
     static int framesForRate(double framesPerSecond);
 
+    // While a timeline runs at least this often (15 fps), a wake-up is sure
+    // to come soon enough for work that can wait for it.
+    static constexpr int kHoldingFrames = 4;
+    // Safe from any thread. Work for the GUI thread that need not wake it by
+    // itself: while a timeline runs at least every kHoldingFrames frames it
+    // waits for the next wake-up and runs at its start, before the steps;
+    // otherwise it is queued on the main queue at once. Each piece runs on
+    // its own, in the order given, and not at all once `owner` is gone.
+    void postBeforeNextFrame(QObject* owner, std::function<void()> work);
+    // Work waiting for the next frame (any thread).
+    bool hasWaitingWork() const;
+
 private:
     friend class Animation;
     friend class FrameTimeline;
@@ -121,6 +134,10 @@ private:
     std::int64_t latestFrame() const;
     // One wake-up, on frame `frame` of the grid or later when it runs late.
     void tick(std::int64_t frame);
+    // Whether work posted for the next frame may wait for it (GUI thread).
+    void updateHolding();
+    void runWaitingWork();
+    void queueWaitingWorkLocked();
 
     std::vector<Animation*> animations_;
     std::vector<FrameTimeline*> timelines_;
@@ -138,4 +155,13 @@ private:
     // driver starts from idle.
     std::int64_t originFrame_ = 0;
     double origin_ = 0;
+
+    struct WaitingWork {
+        QPointer<QObject> owner;
+        std::function<void()> work;
+    };
+    mutable std::mutex waitingLock_;
+    std::vector<WaitingWork> waiting_;
+    bool holding_ = false;
+    bool runQueued_ = false;
 };

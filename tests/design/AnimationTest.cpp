@@ -10,6 +10,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -219,6 +221,59 @@ TEST_F(Animated, TimelinesRunOnTheSharedFramesAndTheClockWakesOnlyWhenNeeded)
     halfRate.stop();
     EXPECT_FALSE(driver.isRunning());
     EXPECT_EQ(driver.framesPerWake(), 0);
+}
+
+TEST_F(Animated, WorkFromAnotherThreadWaitsForAFrequentTimelinesNextFrameElseComesAtOnce)
+{
+    AnimationDriver& driver = AnimationDriver::shared();
+    std::vector<std::string> order;
+    QObject owner;
+    auto postFromAnotherThread = [&](std::vector<std::string> names, QObject* to) {
+        std::thread([&driver, &order, names, to] {
+            for (const std::string& name : names)
+                driver.postBeforeNextFrame(to, [&order, name] { order.push_back(name); });
+        }).join();
+    };
+
+    // Nothing draws: it comes on the next main-queue turn.
+    postFromAnotherThread({"idle"}, &owner);
+    TestContext::flushMainQueue();
+    EXPECT_EQ(order, (std::vector<std::string>{"idle"}));
+
+    // A 30 fps timeline: the work waits, wakes nothing, and comes first at its frame, in order.
+    FrameTimeline meter([&](double) { order.push_back("frame"); }, 2);
+    meter.start();
+    order.clear();
+    postFromAnotherThread({"a", "b"}, &owner);
+    TestContext::flushMainQueue();
+    EXPECT_TRUE(order.empty());
+    EXPECT_TRUE(driver.hasWaitingWork());
+    test.advance(2.0 / 60);
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "frame"}));
+
+    // Work whose owner went before the frame is dropped.
+    order.clear();
+    auto gone = std::make_unique<QObject>();
+    postFromAnotherThread({"gone"}, gone.get());
+    gone.reset();
+    test.advance(2.0 / 60);
+    EXPECT_EQ(order, (std::vector<std::string>{"frame"}));
+
+    // When the frames stop, what waited for them comes at once.
+    order.clear();
+    postFromAnotherThread({"last"}, &owner);
+    meter.stop();
+    TestContext::flushMainQueue();
+    EXPECT_EQ(order, (std::vector<std::string>{"last"}));
+
+    // A timeline slower than 15 fps holds nothing back.
+    FrameTimeline slow([&](double) { order.push_back("slow frame"); }, AnimationDriver::kHoldingFrames + 1);
+    slow.start();
+    order.clear();
+    postFromAnotherThread({"not held"}, &owner);
+    TestContext::flushMainQueue();
+    EXPECT_EQ(order, (std::vector<std::string>{"not held"}));
+    EXPECT_FALSE(driver.hasWaitingWork());
 }
 
 TEST_F(Animated, AGlideThatMovesLessThanWhatShowsSleepsYetDrawsAndReadsAsIfSteppedEveryFrame)
