@@ -6,7 +6,10 @@
 // raw output to /dev/null. Over several windows it reports each one's CPU
 // (task clock of all threads over wall time, percent of one core) and
 // wake-ups (voluntary and involuntary context switches of all threads per
-// second), and the ratios. Then the program alone in Low Power.
+// second), and the ratios. Beside them, on an X server of its own, runs a bare
+// Qt widgets program that only moves four bars at 30 fps: the least any
+// program drawn with Qt widgets pays for such a meter. Then the program alone
+// in Low Power.
 //
 //   CavaComparisonBenchmark [windows] [seconds per window]
 #include "platform/UserDefaults.h"
@@ -250,6 +253,27 @@ struct Program {
     }
 };
 
+// The yardstick: four bars at 30 fps in a bare Qt widgets window.
+struct BareMeter {
+    XvfbServer xvfb;
+    QTemporaryDir home;
+    std::unique_ptr<ChildProcess> process;
+
+    bool start()
+    {
+        if (!xvfb.isRunning())
+            return false;
+        ChildProcess::Options options;
+        options.arguments = {QStringLiteral(ORVELLA_BARE_METER_BINARY)};
+        options.environment = {{"HOME", home.path().toLocal8Bit()},
+                               {"XDG_RUNTIME_DIR", home.path().toLocal8Bit()},
+                               {"DISPLAY", xvfb.display().toLatin1()}};
+        options.environment.insert("QT_QPA_PLATFORM", "xcb");
+        process = std::make_unique<ChildProcess>(options);
+        return process->started();
+    }
+};
+
 struct Rates {
     double cpuPercent = 0;
     double wakeups = 0;
@@ -331,8 +355,9 @@ int main(int argc, char** argv)
         cavaOptions.environment = cavaHome.environment(cavaPulse);
         ChildProcess cava(cavaOptions);
         Program program;
-        if (!cava.started() || !program.start(programPulse, QStringLiteral("powerUser"), true)) {
-            std::printf("skipped: cava, Xvfb, dbus-daemon or the program did not start\n");
+        BareMeter bare;
+        if (!cava.started() || !program.start(programPulse, QStringLiteral("powerUser"), true) || !bare.start()) {
+            std::printf("skipped: cava, Xvfb, dbus-daemon, the program or the bare meter did not start\n");
             return 0;
         }
         // Start-up, the first polls and capture set-up.
@@ -341,16 +366,20 @@ int main(int argc, char** argv)
         const auto cavaSinkDuring = sinkLatency(cavaPulse);
 
         std::printf("Power User, live bars, against cava (4 bars, 30 fps), %d windows of %.0f s\n", windows, seconds);
-        std::printf("%-8s %10s %10s %10s %10s %8s %8s\n", "window", "prog cpu%", "cava cpu%", "prog wk/s", "cava wk/s",
-                    "cpu x", "wake x");
-        std::vector<double> cpuRatios, wakeRatios, programCpu, cavaCpu, programWake, cavaWake;
+        std::printf("%-8s %10s %10s %10s %10s %8s %8s %10s %8s\n", "window", "prog cpu%", "cava cpu%", "prog wk/s",
+                    "cava wk/s", "cpu x", "wake x", "bare cpu%", "bare x");
+        std::vector<double> cpuRatios, wakeRatios, programCpu, cavaCpu, programWake, cavaWake, bareCpu, bareRatios;
         std::vector<Rates> rates;
         for (int w = 0; w < windows; ++w) {
-            measure({program.process->pid(), cava.pid()}, seconds, rates);
+            measure({program.process->pid(), cava.pid(), bare.process->pid()}, seconds, rates);
             const double cpuRatio = rates[1].cpuPercent > 0 ? rates[0].cpuPercent / rates[1].cpuPercent : 0;
             const double wakeRatio = rates[1].wakeups > 0 ? rates[0].wakeups / rates[1].wakeups : 0;
-            std::printf("%-8d %10.2f %10.2f %10.0f %10.0f %8.2f %8.2f\n", w + 1, rates[0].cpuPercent,
-                        rates[1].cpuPercent, rates[0].wakeups, rates[1].wakeups, cpuRatio, wakeRatio);
+            const double bareRatio = rates[1].cpuPercent > 0 ? rates[2].cpuPercent / rates[1].cpuPercent : 0;
+            std::printf("%-8d %10.2f %10.2f %10.0f %10.0f %8.2f %8.2f %10.2f %8.2f\n", w + 1, rates[0].cpuPercent,
+                        rates[1].cpuPercent, rates[0].wakeups, rates[1].wakeups, cpuRatio, wakeRatio,
+                        rates[2].cpuPercent, bareRatio);
+            bareCpu.push_back(rates[2].cpuPercent);
+            bareRatios.push_back(bareRatio);
             cpuRatios.push_back(cpuRatio);
             wakeRatios.push_back(wakeRatio);
             programCpu.push_back(rates[0].cpuPercent);
@@ -364,6 +393,9 @@ int main(int argc, char** argv)
                     *std::max_element(cpuRatios.begin(), cpuRatios.end()),
                     *std::min_element(wakeRatios.begin(), wakeRatios.end()),
                     *std::max_element(wakeRatios.begin(), wakeRatios.end()));
+        std::printf("bare Qt meter: %.2f %% of a core, %.2f times cava (%.2f-%.2f)\n", median(bareCpu),
+                    median(bareRatios), *std::min_element(bareRatios.begin(), bareRatios.end()),
+                    *std::max_element(bareRatios.begin(), bareRatios.end()));
         printThreads("the program", program.process->pid(), seconds);
         printThreads("cava", cava.pid(), seconds);
         std::printf("sink latency, program's server: %s with mpv alone, %s while the program captures\n",
