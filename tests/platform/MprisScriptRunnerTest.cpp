@@ -264,6 +264,36 @@ TEST_F(MprisScriptRunnerTest, BadMetadataStillGivesSevenFields)
     }
 }
 
+TEST_F(MprisScriptRunnerTest, AnUntaggedLocalFileIsNamedAfterItsFile)
+{
+    spotify_->setStatus(QStringLiteral("Playing"));
+    const struct {
+        QVariantMap metadata;
+        QString title;
+    } cases[] = {
+        // What VLC sends for a file without tags: an address and no title.
+        {{{QStringLiteral("xesam:url"), QStringLiteral("file:///music/Slow%20River.wav")}},
+         QStringLiteral("Slow River")},
+        {{{QStringLiteral("xesam:title"), QString()},
+          {QStringLiteral("xesam:url"), QStringLiteral("file:///m/Track.01.flac")}},
+         QStringLiteral("Track.01")},
+        // A title from the player always wins.
+        {{{QStringLiteral("xesam:title"), QStringLiteral("Tagged")},
+          {QStringLiteral("xesam:url"), QStringLiteral("file:///m/x.mp3")}},
+         QStringLiteral("Tagged")},
+        // A stream's address or a folder is no name: still no track to show.
+        {{{QStringLiteral("xesam:url"), QStringLiteral("https://radio.example/live/stream.mp3")}},
+         QStringLiteral("STOPPED")},
+        {{{QStringLiteral("xesam:url"), QStringLiteral("file:///music/")}}, QStringLiteral("STOPPED")},
+    };
+    for (const auto& c : cases) {
+        spotify_->setRawMetadata(c.metadata);
+        const auto answer = poll(App::spotify);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->split(QStringLiteral("|||")).value(0), c.title) << answer->toStdString();
+    }
+}
+
 TEST_F(MprisScriptRunnerTest, APlayerThatNeverAnswersIsNoAnswerAndIsNotAskedAgainInTheSamePass)
 {
     play(App::music, kBlueHour, 0);
