@@ -281,6 +281,11 @@ TEST_F(MprisScriptRunnerTest, AnUntaggedLocalFileIsNamedAfterItsFile)
         {{{QStringLiteral("xesam:title"), QStringLiteral("Tagged")},
           {QStringLiteral("xesam:url"), QStringLiteral("file:///m/x.mp3")}},
          QStringLiteral("Tagged")},
+        // With an artist but no title the file's name is not used: a cover
+        // search for the two would send it out.
+        {{{QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Band")}},
+          {QStringLiteral("xesam:url"), QStringLiteral("file:///m/private%20name.mp3")}},
+         QStringLiteral("STOPPED")},
         // A stream's address or a folder is no name: still no track to show.
         {{{QStringLiteral("xesam:url"), QStringLiteral("https://radio.example/live/stream.mp3")}},
          QStringLiteral("STOPPED")},

@@ -180,14 +180,15 @@ MprisTrack MprisTrack::fromMetadata(const QVariantMap& metadata)
     MprisTrack track;
     track.trackId = Mpris::objectPathOf(metadata.value(QStringLiteral("mpris:trackid"))).value_or(QString());
     track.title = OutsideText::cut(Mpris::textOf(metadata.value(QStringLiteral("xesam:title"))).value_or(QString()));
-    if (track.title.isEmpty()) {
+    track.artist = OutsideText::cut(Mpris::namesOf(metadata.value(QStringLiteral("xesam:artist"))).value_or(QString()));
+    if (track.title.isEmpty() && track.artist.isEmpty()) {
         // An untagged local file goes by its file name, as players show it.
+        // Without an artist no cover search runs, so the name stays here.
         const QUrl url(
             OutsideText::address(Mpris::textOf(metadata.value(QStringLiteral("xesam:url"))).value_or(QString())));
         if (url.isLocalFile())
             track.title = OutsideText::cut(QFileInfo(url.fileName()).completeBaseName());
     }
-    track.artist = OutsideText::cut(Mpris::namesOf(metadata.value(QStringLiteral("xesam:artist"))).value_or(QString()));
     track.album = OutsideText::cut(Mpris::textOf(metadata.value(QStringLiteral("xesam:album"))).value_or(QString()));
     track.artUrl =
         OutsideText::address(Mpris::textOf(metadata.value(QStringLiteral("mpris:artUrl"))).value_or(QString()));
